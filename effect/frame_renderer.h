@@ -1,0 +1,32 @@
+// Turns a moment into one 640 x 480 frame: the texture pulled through the
+// warp planes gives heights, and their slopes shift a lookup into the light map.
+#pragma once
+
+#include <cstdint>
+
+#include "effect/frame_types.h"
+
+// Two guard rows above and below the picture: pass 2 reads two rows (and,
+// at the row ends, two bytes) beyond it. They hold zeros and are never
+// written, so the border pixels that read them stay inside this storage.
+constexpr int warpedGuard = 2 * frameWidth;
+extern std::uint8_t WarpedImageStorage[warpedGuard + frameSize + warpedGuard];
+extern std::uint8_t* const WarpedImage;
+
+struct LightWindow {
+    std::int32_t lightX;       // -256..256
+    std::int32_t lightY;       // -153..153
+    std::int32_t lightOffset;  // LightMap index that pixel (0, 0) reads before any shift
+};
+
+LightWindow lightWindowAt(DWORD clock);
+std::int32_t scrollRowAt(DWORD clock);  // 0..479
+
+void bindTexture(const std::uint8_t* texture);
+
+// Renders the frame for the current time, reading the clock twice: first
+// for the light, then for the scroll.
+void renderFrame(std::uint8_t* destination);
+
+// The same frame for given clock readings, so that any moment can be rendered.
+void renderFrameAt(std::uint8_t* destination, DWORD lightClock, DWORD scrollClock);

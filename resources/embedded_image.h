@@ -1,0 +1,7 @@
+// The picture's bytes compiled into programs that have no resource section.
+#pragma once
+
+#include <cstddef>
+
+extern const unsigned char embeddedImage[];
+extern const std::size_t embeddedImageSize;
