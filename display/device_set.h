@@ -1,0 +1,37 @@
+// The displays the saver drives: one DirectDraw object, primary surface,
+// work surface and palette object per display, in enumeration order.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "platform/platform.h"
+
+// Five parallel sequences, indexed by device number. A null slot is an
+// object never created or already released.
+extern std::vector<GUID> deviceGuids;
+extern std::vector<LPDIRECTDRAW7> directDraws;
+extern std::vector<LPDIRECTDRAWSURFACE7> primarySurfaces;
+extern std::vector<LPDIRECTDRAWSURFACE7> workSurfaces;
+extern std::vector<LPDIRECTDRAWPALETTE> palettes;
+
+// createDevices' last step once every device is built. The window's owner
+// sets it: the device set knows nothing of what the window does with input.
+extern void (*afterDevicesBuilt)();
+
+// The number of devices, fixed once enumeration is over.
+std::size_t deviceCount();
+
+void enumerateDevices();
+BOOL WINAPI onDeviceEnumerated(GUID* guid, LPSTR driverDescription, LPSTR driverName,
+                               LPVOID context, HMONITOR monitor);
+
+// True when every display is in 640 x 480 x 8 exclusive mode with its two
+// surfaces; false after reportFailure has shown the failure and cleaned up.
+bool createDevices(HWND window);
+
+// Copies the entries into a palette object per display, on its primary surface.
+void installPalette(PALETTEENTRY* palette);
+
+// Gives back every object still held; later calls find nothing.
+void releaseDevices();

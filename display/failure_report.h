@@ -1,0 +1,11 @@
+// The one message the user can ever see: why the displays could not be set up.
+#pragma once
+
+#include "platform/platform.h"
+
+// The failure box's caption; the window's owner sets it to the saver's title.
+extern LPCSTR failureCaption;
+
+// Releases every device, shows text in a box owned by window, destroys the
+// window. Returns false, the result createDevices passes on.
+bool reportFailure(HWND window, LPCSTR text);

@@ -1,0 +1,20 @@
+// In the shell because here the effect meets the displays; the effect knows nothing of them.
+#include "shell/load_image_resource.h"
+
+#include "display/device_set.h"
+#include "effect/image_resource.h"
+#include "resources/resource_ids.h"
+
+void loadImageResource() {
+    // The picture is part of the program: finding, loading and locking it
+    // cannot fail in a program that was built at all.
+    HRSRC found = FindResourceA(nullptr, MAKEINTRESOURCEA(IDR_MAREVO_IMAGE), RT_RCDATA);
+    HGLOBAL loaded = LoadResource(nullptr, found);
+    const auto* image = static_cast<const std::uint8_t*>(LockResource(loaded));
+
+    // Temporary: every palette object keeps its own copy.
+    Palette palette;
+    convertPalette(image, palette);
+    installPalette(palette);
+    fillTexture(image, Texture);
+}
