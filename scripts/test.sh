@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds everything and runs the whole test suite: the native tests (with
+# the Wine and desktop end-to-end tests), the same suite under ASan and
+# UBSan, and a bounded fuzzing run. Installs missing Debian packages first.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/packages.sh
+bash scripts/install-deps.sh "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+jobs=$(nproc)
+
+if grep -q '"name": "windows"' CMakePresets.json; then
+  echo "== Windows build (Marevo.scr) =="
+  cmake --preset windows >/dev/null
+  cmake --build build/windows
+fi
+
+echo "== Sanitizer build and tests =="
+cmake --preset sanitize >/dev/null
+cmake --build build/sanitize
+ctest --preset sanitize -j "$jobs" -LE e2e
+
+echo "== Fuzzing selectRunMode =="
+bash tests/fuzz/run_fuzz.sh
+
+echo "== Native build and tests =="
+cmake --preset native >/dev/null
+cmake --build build/native
+ctest --preset native -j "$jobs"
