@@ -45,6 +45,11 @@ typedef HINSTANCE HMODULE;
 typedef HICON HCURSOR;
 typedef void* HGLOBAL;
 
+#define MAKELONG(low, high) \
+    ((LONG)(((WORD)(((std::uintptr_t)(low)) & 0xffff)) | \
+            ((DWORD)((WORD)(((std::uintptr_t)(high)) & 0xffff))) << 16))
+#define MAKELPARAM(low, high) ((LPARAM)(DWORD)MAKELONG(low, high))
+#define MAKEWPARAM(low, high) ((WPARAM)(DWORD)MAKELONG(low, high))
 #define LOWORD(l) ((WORD)(((std::uintptr_t)(l)) & 0xffff))
 #define HIWORD(l) ((WORD)((((std::uintptr_t)(l)) >> 16) & 0xffff))
 
@@ -61,6 +66,7 @@ typedef void* HGLOBAL;
 #define WM_QUIT 0x0012
 #define WM_ERASEBKGND 0x0014
 #define WM_SETCURSOR 0x0020
+#define WM_DISPLAYCHANGE 0x007E
 #define WM_KEYDOWN 0x0100
 #define WM_KEYUP 0x0101
 #define WM_SYSKEYDOWN 0x0104
@@ -73,6 +79,12 @@ typedef void* HGLOBAL;
 #define WM_MBUTTONDOWN 0x0207
 #define WM_MBUTTONUP 0x0208
 #define WM_MOUSEWHEEL 0x020A
+
+#define HTCLIENT 1
+
+#define MK_LBUTTON 0x0001
+#define MK_RBUTTON 0x0002
+#define MK_MBUTTON 0x0010
 
 #define WA_INACTIVE 0
 #define WA_ACTIVE 1
@@ -95,6 +107,7 @@ typedef void* HGLOBAL;
 
 #define STARTF_USESHOWWINDOW 0x00000001
 #define MB_OK 0x00000000
+#define IDOK 1
 
 typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 

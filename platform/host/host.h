@@ -1,0 +1,89 @@
+// What the layer needs from the world outside the program: displays, the
+// pictures they show, input, time and message boxes. The layer owns the
+// windows, the message queue and the DirectDraw objects; a host only
+// supplies and receives what lies outside them. Input goes the other way,
+// through the entry points of platform/host/input.h.
+//
+// A program picks its host at link time: each host library defines
+// platform::host() to return its one instance.
+#pragma once
+
+#include "platform/api/ddraw.h"
+
+#include <optional>
+
+namespace platform {
+
+struct DisplayMode {
+    DWORD width = 0;
+    DWORD height = 0;
+    DWORD bitsPerPixel = 0;
+    DWORD refreshRate = 0;  // hertz
+};
+
+// What a display shows after a change: the whole primary picture of its
+// current mode (one byte per pixel for 8-bit modes), the palette that turns
+// indices into colours, and the rectangle whose pixels were just written
+// (empty when only the palette changed).
+struct DisplayPicture {
+    const BYTE* pixels = nullptr;
+    LONG pitch = 0;
+    DWORD width = 0;
+    DWORD height = 0;
+    DWORD bitsPerPixel = 0;
+    const PALETTEENTRY* palette = nullptr;  // 256 entries, or null while none is attached
+    RECT changed{};
+};
+
+class Host {
+public:
+    // Displays, numbered from 0 (the primary display). The count and each
+    // display's desktop mode are fixed for the host's lifetime.
+    virtual int displayCount() = 0;
+    virtual DisplayMode desktopMode(int display) = 0;
+
+    // Switches a display to a mode the layer has already validated. False
+    // when the display cannot show it; the layer then keeps the old mode.
+    virtual bool setDisplayMode(int display, const DisplayMode& mode) = 0;
+
+    // A full-screen window of the layer now covers the display (exclusive
+    // mode began) or no longer does (exclusive mode ended).
+    virtual void openDeviceWindow(int display) = 0;
+    virtual void closeDeviceWindow(int display) = 0;
+
+    // Shows the picture on the display (scaled as the host sees fit).
+    virtual void present(int display, const DisplayPicture& picture) = 0;
+
+    // Blocks until the display's next vertical blank begins.
+    virtual void waitForVerticalBlank(int display) = 0;
+
+    // Delivers pending outside events through platform/host/input.h without
+    // waiting. Called whenever the program looks at its queue.
+    virtual void pollInput() = 0;
+
+    // Blocks until at least one outside event has been delivered through
+    // platform/host/input.h. Called when the program would otherwise wait
+    // for a message forever.
+    virtual void waitForInput() = 0;
+
+    // Milliseconds on the host's clock; wraps at 2^32.
+    virtual DWORD milliseconds() = 0;
+
+    // Shows a message box and returns the button that closed it (IDOK...).
+    virtual int messageBox(HWND owner, const char* text, const char* caption, UINT type) = 0;
+
+    // Whether the pointer shows over the program's windows (SetCursor).
+    virtual void setCursorVisible(bool visible) = 0;
+
+    // Whether showing a window makes it the active window (a desktop that
+    // honours the program's request to come to the front).
+    virtual bool showActivates() = 0;
+
+protected:
+    ~Host() = default;
+};
+
+// The host this program was linked with.
+Host& host();
+
+}  // namespace platform
