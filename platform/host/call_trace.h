@@ -24,6 +24,7 @@ struct Call {
     int device = -1;             // the display the call concerns; -1 when none
     ObjectKind object = ObjectKind::none;  // whose method ran (Release: what was released)
     DWORD flags = 0;  // flags; also ShowWindow's command, MessageBoxA's type, Peek's removal
+    DWORD caps = 0;   // CreateSurface: ddsCaps.dwCaps
     DWORD width = 0;
     DWORD height = 0;
     DWORD bitsPerPixel = 0;
@@ -33,10 +34,11 @@ struct Call {
     HWND window = nullptr;
     UINT message = 0;  // messages: the message, or Peek/Get's filter minimum
     UINT messageMax = 0;  // Peek/Get's filter maximum
+    UINT retrieved = 0;   // Peek/Get: the message found
     WPARAM wParam = 0;
     LPARAM lParam = 0;
-    std::string text;     // class name, message box text, window title
-    std::string caption;  // message box caption
+    std::string text;     // class name, message box text
+    std::string caption;  // message box caption, window title
     HRESULT result = DD_OK;    // what a DirectDraw call returned
     std::intptr_t value = 0;   // what any other call returned (BOOL, count, handle)
     bool injected = false;     // the result came from the observer, the call did nothing

@@ -79,6 +79,11 @@ public:
     // honours the program's request to come to the front).
     virtual bool showActivates() = 0;
 
+    // Whether a display mode change reports the pointer as moved (a real
+    // desktop does: the pointer's place on the new screen is new), which
+    // the layer then turns into a WM_MOUSEMOVE at the pointer's position.
+    virtual bool modeChangeReportsPointer() = 0;
+
 protected:
     ~Host() = default;
 };

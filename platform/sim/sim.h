@@ -147,6 +147,7 @@ int countCalls(const std::string& name, int device = -1);
 // Log entries carrying a problem the layer caught (such as a second Release).
 std::vector<Call> problems();
 std::string formatCall(const Call& call);
+std::string resultName(HRESULT result);  // "DDERR_SURFACELOST"...
 std::string formatCalls();
 void clearCalls();
 

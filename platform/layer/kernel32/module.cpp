@@ -1,0 +1,48 @@
+// The program's own module and how it was started.
+#include "platform/host/layer_control.h"
+#include "platform/layer/common/tracing.h"
+#include "platform/layer/kernel32/module.h"
+
+#include <cstring>
+
+using namespace platform;
+
+namespace platform::kernel32 {
+namespace {
+int moduleToken = 0;
+std::optional<WORD> startupShowWindow;
+}  // namespace
+
+HMODULE programModule() { return reinterpret_cast<HMODULE>(&moduleToken); }
+
+void resetStartupInfo() { startupShowWindow.reset(); }
+
+}  // namespace platform::kernel32
+
+void platform::setStartupShowWindow(std::optional<WORD> showWindow) {
+    kernel32::startupShowWindow = showWindow;
+}
+
+HMODULE WINAPI GetModuleHandleA(LPCSTR moduleName) {
+    Call call;
+    call.name = "GetModuleHandleA";
+    call.text = moduleName ? moduleName : "";
+    trace::TracedCall traced(std::move(call));
+    // Only the program itself is loaded.
+    return traced.value(moduleName ? HMODULE{nullptr} : kernel32::programModule());
+}
+
+void WINAPI GetStartupInfoA(STARTUPINFOA* startupInfo) {
+    Call call;
+    call.name = "GetStartupInfoA";
+    trace::TracedCall traced(std::move(call));
+    if (!startupInfo) return;
+    std::memset(startupInfo, 0, sizeof(STARTUPINFOA));
+    startupInfo->cb = sizeof(STARTUPINFOA);
+    if (kernel32::startupShowWindow) {
+        startupInfo->dwFlags = STARTF_USESHOWWINDOW;
+        startupInfo->wShowWindow = *kernel32::startupShowWindow;
+    }
+    traced.call().flags = startupInfo->dwFlags;
+    traced.call().wParam = startupInfo->wShowWindow;
+}

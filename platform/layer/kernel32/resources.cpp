@@ -1,0 +1,71 @@
+// The program's one resource: the picture compiled into it, RT_RCDATA 102.
+#include "platform/layer/common/tracing.h"
+#include "platform/layer/kernel32/module.h"
+#include "resources/embedded_image.h"
+#include "resources/resource_ids.h"
+
+#include <cstring>
+#include <string>
+
+using namespace platform;
+
+namespace {
+
+int pictureToken = 0;
+HRSRC pictureResource() { return reinterpret_cast<HRSRC>(&pictureToken); }
+
+std::uintptr_t asNumber(LPCSTR name) { return reinterpret_cast<std::uintptr_t>(name); }
+
+// A resource is named by number (MAKEINTRESOURCE) or by the text "#number".
+bool names(LPCSTR name, unsigned number) {
+    if (!name) return false;
+    if (asNumber(name) < 0x10000) return asNumber(name) == number;
+    return std::string(name) == "#" + std::to_string(number);
+}
+
+bool isOurModule(HMODULE module) { return !module || module == kernel32::programModule(); }
+
+std::string nameText(LPCSTR name) {
+    if (!name) return {};
+    if (asNumber(name) < 0x10000) return "#" + std::to_string(asNumber(name));
+    return name;
+}
+
+}  // namespace
+
+HRSRC WINAPI FindResourceA(HMODULE module, LPCSTR name, LPCSTR type) {
+    Call call;
+    call.name = "FindResourceA";
+    call.text = nameText(name);
+    call.caption = nameText(type);
+    trace::TracedCall traced(std::move(call));
+    if (traced.injected() && *traced.injected() != DD_OK) return traced.value(HRSRC{nullptr});
+    const bool found = isOurModule(module) && names(name, IDR_MAREVO_IMAGE) &&
+                       names(type, static_cast<unsigned>(asNumber(RT_RCDATA)));
+    return traced.value(found ? pictureResource() : HRSRC{nullptr});
+}
+
+HGLOBAL WINAPI LoadResource(HMODULE module, HRSRC resource) {
+    Call call;
+    call.name = "LoadResource";
+    trace::TracedCall traced(std::move(call));
+    if (traced.injected() && *traced.injected() != DD_OK) return traced.value(HGLOBAL{nullptr});
+    if (!isOurModule(module) || resource != pictureResource()) return traced.value(HGLOBAL{nullptr});
+    return traced.value(static_cast<HGLOBAL>(const_cast<unsigned char*>(embeddedImage)));
+}
+
+LPVOID WINAPI LockResource(HGLOBAL resourceData) {
+    Call call;
+    call.name = "LockResource";
+    trace::TracedCall traced(std::move(call));
+    if (traced.injected() && *traced.injected() != DD_OK) return traced.value(LPVOID{nullptr});
+    return traced.value(resourceData);
+}
+
+DWORD WINAPI SizeofResource(HMODULE module, HRSRC resource) {
+    Call call;
+    call.name = "SizeofResource";
+    trace::TracedCall traced(std::move(call));
+    if (!isOurModule(module) || resource != pictureResource()) return traced.value(DWORD{0});
+    return traced.value(static_cast<DWORD>(embeddedImageSize));
+}
