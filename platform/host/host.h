@@ -79,9 +79,11 @@ public:
     // honours the program's request to come to the front).
     virtual bool showActivates() = 0;
 
-    // Whether a display mode change reports the pointer as moved (a real
-    // desktop does: the pointer's place on the new screen is new), which
-    // the layer then turns into a WM_MOUSEMOVE at the pointer's position.
+    // Whether the primary display switching to a program's mode reports the
+    // pointer as moved (a real desktop does: the pointer's place on the new
+    // screen is new), which the layer turns into a WM_MOUSEMOVE at the
+    // pointer's position. Giving the display back to the desktop, as the
+    // program lets go of it, reports nothing.
     virtual bool modeChangeReportsPointer() = 0;
 
 protected:

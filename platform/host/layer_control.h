@@ -32,6 +32,12 @@ void setOffscreenPitch(std::optional<LONG> pitch);
 // none (no flags).
 void setStartupShowWindow(std::optional<WORD> showWindow);
 
+// Whether DirectDrawEnumerateExA with DDENUM_ATTACHEDSECONDARYDEVICES
+// reports an entry with a GUID per display after the primary driver's
+// (default), or the primary driver's entry alone, as some single-display
+// systems do.
+void setEnumerationReportsGuids(bool reports);
+
 // Makes every surface on the display lost, as when another program took
 // the display over; Restore brings them back.
 void loseSurfaces(int display);

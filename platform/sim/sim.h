@@ -60,13 +60,18 @@ void setAutoAdvance(DWORD millisecondsPerVerticalBlank);
 
 // Whether ShowWindow activates the window it shows (default true).
 void setShowWindowActivates(bool activates);
-// Whether a display mode change leaves a WM_MOUSEMOVE at the pointer's
-// position in the queue, as a real desktop does (default true).
+// Whether a program's display mode taking the primary display leaves a
+// WM_MOUSEMOVE at the pointer's position in the queue, as a real desktop
+// does (default true). Giving the display back leaves none. Mouse moves
+// are never merged: each one scripted is a message of its own.
 void setModeChangeLeavesMouseMove(bool leaves);
 // The row pitch of work (off-screen) surfaces; none: the natural pitch.
 void setWorkSurfacePitch(std::optional<LONG> pitch);
 // What GetStartupInfoA reports as wShowWindow (none: STARTF_USESHOWWINDOW unset).
 void setStartupShowWindow(std::optional<WORD> showWindow);
+// Whether enumeration reports a GUID entry per display after the primary
+// driver's (default true), or the primary driver's entry alone.
+void setEnumerationReportsGuids(bool reports);
 // A run that draws this many frames without ending is stopped with a loud
 // failure (default 100000), so a missed exit request cannot hang a test.
 void setFrameLimit(int frames);
@@ -164,7 +169,9 @@ const std::vector<MessageBoxShown>& messageBoxes();
 struct DisplayView {
     DisplayMode mode;               // its current mode
     bool exclusive = false;         // a device window covers it
-    std::vector<BYTE> indices;      // 640 x 480, rows 640 apart: what reached it by Blt
+    // The top-left 640 x 480 of what its primary surfaces showed (8-bit
+    // pictures only), rows 640 apart, kept across mode changes until reset.
+    std::vector<BYTE> indices;
     std::vector<bool> written;      // which of those pixels have been written at all
     std::array<PALETTEENTRY, 256> palette{};  // the primary surface's palette
     bool hasPalette = false;

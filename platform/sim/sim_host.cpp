@@ -9,6 +9,9 @@
 namespace sim::detail {
 namespace {
 
+constexpr LONG viewWidth = 640;
+constexpr LONG viewHeight = 480;
+
 bool matches(const std::string& name, int device, const Call& call) {
     return name == call.name && (device < 0 || device == call.device);
 }
@@ -20,11 +23,9 @@ public:
     DisplayMode desktopMode(int display) override { return state().desktopModes.at(display); }
 
     bool setDisplayMode(int display, const DisplayMode& mode) override {
-        DisplayView& view = state().views.at(display);
-        view.mode = mode;
-        // A new mode shows nothing of what was there before.
-        view.indices.assign(static_cast<std::size_t>(mode.width) * mode.height, 0);
-        view.written.assign(view.indices.size(), false);
+        // The picture seen so far stays for the test to look at, whatever
+        // mode comes.
+        state().views.at(display).mode = mode;
         return true;
     }
 
@@ -39,8 +40,8 @@ public:
             view.hasPalette = true;
         }
         if (picture.bitsPerPixel != 8) return;  // only palettized pictures are kept
-        const LONG width = static_cast<LONG>(view.mode.width);
-        const LONG height = static_cast<LONG>(view.mode.height);
+        const LONG width = viewWidth;
+        const LONG height = viewHeight;
         const LONG right = std::min<LONG>(picture.changed.right, std::min<LONG>(width, picture.width));
         const LONG bottom =
             std::min<LONG>(picture.changed.bottom, std::min<LONG>(height, picture.height));

@@ -48,8 +48,8 @@ int displayCount() { return static_cast<int>(state().views.size()); }
 
 RECT writtenBounds(int index) {
     const DisplayView& view = display(index);
-    const LONG width = static_cast<LONG>(view.mode.width);
-    RECT bounds{width, static_cast<LONG>(view.mode.height), 0, 0};
+    const LONG width = 640;
+    RECT bounds{width, 480, 0, 0};
     bool any = false;
     for (std::size_t at = 0; at < view.written.size(); ++at) {
         if (!view.written[at]) continue;

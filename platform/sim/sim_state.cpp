@@ -39,7 +39,7 @@ void reset(std::vector<DisplaySize> displays) {
         s.desktopModes.push_back(mode);
         DisplayView view;
         view.mode = mode;
-        view.indices.assign(static_cast<std::size_t>(size.width) * size.height, 0);
+        view.indices.assign(640 * 480, 0);
         view.written.assign(view.indices.size(), false);
         s.views.push_back(std::move(view));
     }
@@ -64,6 +64,7 @@ void setWorkSurfacePitch(std::optional<LONG> pitch) { platform::setOffscreenPitc
 void setStartupShowWindow(std::optional<WORD> showWindow) {
     platform::setStartupShowWindow(showWindow);
 }
+void setEnumerationReportsGuids(bool reports) { platform::setEnumerationReportsGuids(reports); }
 void setFrameLimit(int frames) { state().frameLimit = frames; }
 
 }  // namespace sim

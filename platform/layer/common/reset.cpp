@@ -14,6 +14,7 @@ namespace platform {
 void resetLayer() {
     ddraw::resetObjects();
     ddraw::resetDisplays();
+    ddraw::resetEnumeration();
     user32::resetWindows();
     user32::resetQueue();
     user32::resetActivation();

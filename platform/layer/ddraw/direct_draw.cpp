@@ -48,14 +48,15 @@ void DirectDrawObject::die() {
 
 void DirectDrawObject::giveUpExclusive() {
     if (!exclusive) return;
+    // The desktop mode comes back while the object still covers the display,
+    // so that its full-screen window follows the display back to its size.
+    if (modeSet) {
+        modeSet.reset();
+        changeMode(display, desktopMode(display), ModeChange::backToDesktop);
+    }
     exclusive = false;
     suspended = false;
     exclusiveOwner(display) = nullptr;
-    if (modeSet) {
-        DisplayMode desktop = desktopMode(display);
-        modeSet.reset();
-        changeMode(display, desktop);
-    }
     if (ownsDeviceWindow) user32::destroyWindow(deviceWindow);
     ownsDeviceWindow = false;
     deviceWindow = nullptr;
@@ -127,7 +128,7 @@ HRESULT DirectDrawObject::SetDisplayMode(DWORD width, DWORD height, DWORD bitsPe
         return traced.result(DDERR_INVALIDMODE);
     DisplayMode mode{width, height, bitsPerPixel,
                      refreshRate ? refreshRate : desktopMode(display).refreshRate};
-    if (!changeMode(display, mode)) return traced.result(DDERR_INVALIDMODE);
+    if (!changeMode(display, mode, ModeChange::toProgramMode)) return traced.result(DDERR_INVALIDMODE);
     modeSet = mode;
     return traced.result(DD_OK);
 }

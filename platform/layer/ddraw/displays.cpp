@@ -71,7 +71,7 @@ HMONITOR monitorOf(int display) {
 
 DirectDrawObject*& exclusiveOwner(int display) { return all().at(display).exclusiveOwner; }
 
-bool changeMode(int display, const DisplayMode& mode) {
+bool changeMode(int display, const DisplayMode& mode, ModeChange kind) {
     if (!host().setDisplayMode(display, mode)) return false;
     all().at(display).current = mode;
     for (SurfaceObject* surface : liveSurfaces(display)) surface->lost = true;
@@ -82,7 +82,7 @@ bool changeMode(int display, const DisplayMode& mode) {
     }
     if (display == 0) user32::keepPointerOnScreen(mode.width, mode.height);
     user32::broadcast(WM_DISPLAYCHANGE, mode.bitsPerPixel, MAKELPARAM(mode.width, mode.height));
-    if (display == 0 && host().modeChangeReportsPointer()) user32::reportPointerInPlace();
+    if (display == 0 && kind == ModeChange::toProgramMode && host().modeChangeReportsPointer()) user32::reportPointerInPlace();
     return true;
 }
 
@@ -92,10 +92,12 @@ void focusChanged(HWND window, bool active) {
         if (!active && !object->suspended) {
             object->suspended = true;
             for (SurfaceObject* surface : liveSurfaces(object->display)) surface->lost = true;
-            if (object->modeSet) changeMode(object->display, desktopMode(object->display));
+            if (object->modeSet)
+                changeMode(object->display, desktopMode(object->display), ModeChange::backToDesktop);
         } else if (active && object->suspended) {
             object->suspended = false;
-            if (object->modeSet) changeMode(object->display, *object->modeSet);
+            if (object->modeSet)
+                changeMode(object->display, *object->modeSet, ModeChange::toProgramMode);
         }
     }
 }

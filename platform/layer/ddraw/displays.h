@@ -22,14 +22,19 @@ HMONITOR monitorOf(int display);
 DirectDrawObject*& exclusiveOwner(int display);
 
 // Switches the display. On success its surfaces are lost, every window
-// hears WM_DISPLAYCHANGE, the pointer stays on screen and, when the host
-// says so, is reported where it is. False when the host refused the mode.
-bool changeMode(int display, const DisplayMode& mode);
+// hears WM_DISPLAYCHANGE and the pointer stays on screen; when a program's
+// mode takes the primary display and the host says so, the pointer is
+// reported where it is. False when the host refused the mode.
+enum class ModeChange { toProgramMode, backToDesktop };
+bool changeMode(int display, const DisplayMode& mode, ModeChange kind);
 
 // Exclusive mode follows its focus window's activation: losing it gives the
 // display back to the desktop (surfaces lost), regaining it takes it again.
 void focusChanged(HWND window, bool active);
 
 void resetDisplays();
+
+// Enumeration reports every display again.
+void resetEnumeration();
 
 }  // namespace platform::ddraw

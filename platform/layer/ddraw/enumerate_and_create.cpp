@@ -1,5 +1,6 @@
 // DirectDrawEnumerateExA and DirectDrawCreateEx: which displays there are,
 // and a DirectDraw object for one of them.
+#include "platform/host/layer_control.h"
 #include "platform/layer/common/tracing.h"
 #include "platform/layer/ddraw/displays.h"
 #include "platform/layer/ddraw/objects.h"
@@ -11,6 +12,8 @@ const IID IID_IDirectDraw7 = {0x15e65ec0, 0x3b9c, 0x11d2,
                               {0xb9, 0x2f, 0x00, 0x60, 0x97, 0x97, 0xea, 0x5b}};
 
 namespace {
+
+bool reportsGuids = true;
 
 bool sameIid(const IID& a, const IID& b) { return std::memcmp(&a, &b, sizeof(IID)) == 0; }
 
@@ -30,7 +33,7 @@ HRESULT WINAPI DirectDrawEnumerateExA(LPDDENUMCALLBACKEXA callback, LPVOID conte
     char primaryName[] = "display";
     if (callback(nullptr, primaryDescription, primaryName, context, nullptr) == DDENUMRET_CANCEL)
         return traced.result(DD_OK);
-    if (!(flags & DDENUM_ATTACHEDSECONDARYDEVICES)) return traced.result(DD_OK);
+    if (!(flags & DDENUM_ATTACHEDSECONDARYDEVICES) || !reportsGuids) return traced.result(DD_OK);
 
     for (int display = 0; display < ddraw::displayCount(); ++display) {
         GUID guid = ddraw::deviceGuid(display);
@@ -60,3 +63,9 @@ HRESULT WINAPI DirectDrawCreateEx(GUID* guid, LPVOID* directDraw, REFIID iid, IU
     *directDraw = static_cast<IDirectDraw7*>(ddraw::newDirectDraw(display));
     return traced.result(DD_OK);
 }
+
+namespace platform::ddraw {
+void resetEnumeration() { reportsGuids = true; }
+}  // namespace platform::ddraw
+
+void platform::setEnumerationReportsGuids(bool reports) { reportsGuids = reports; }

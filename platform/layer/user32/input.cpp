@@ -28,7 +28,8 @@ LPARAM clientPosition(HWND handle) {
 void moveTo(HWND target) {
     sendMessage(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target),
                 MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
-    if (findWindow(target)) postMouseMove(target, heldButtons(), clientPosition(target));
+    // Every reported move is a message of its own; moves are not merged.
+    if (findWindow(target)) post(target, WM_MOUSEMOVE, heldButtons(), clientPosition(target));
 }
 
 }  // namespace

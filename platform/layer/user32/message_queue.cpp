@@ -14,11 +14,6 @@ int quitCode = 0;
 std::uint64_t arrived = 0;
 std::uint64_t seen = 0;
 
-bool isInput(UINT message) {
-    return (message >= WM_KEYDOWN && message <= WM_SYSKEYUP) ||
-           (message >= WM_MOUSEMOVE && message <= WM_MOUSEWHEEL);
-}
-
 // A null window filter takes every message; (HWND)-1 only thread messages
 // (no window); any other handle only that window's.
 bool passesWindow(HWND messageWindow, HWND window) {
@@ -49,19 +44,6 @@ MSG make(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 void post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     queue.push_back(make(window, message, wParam, lParam));
     ++arrived;
-}
-
-void postMouseMove(HWND window, WPARAM keys, LPARAM position) {
-    for (auto it = queue.rbegin(); it != queue.rend(); ++it) {
-        if (!isInput(it->message)) continue;
-        if (it->message == WM_MOUSEMOVE && it->hwnd == window) {
-            *it = make(window, WM_MOUSEMOVE, keys, position);
-            ++arrived;
-            return;
-        }
-        break;
-    }
-    post(window, WM_MOUSEMOVE, keys, position);
 }
 
 void postQuit(int exitCode) {

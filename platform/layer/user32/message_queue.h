@@ -11,10 +11,6 @@ namespace platform::user32 {
 
 void post(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// A mouse move joins a WM_MOUSEMOVE for the same window that is still
-// waiting with no other input behind it, as the platform coalesces moves.
-void postMouseMove(HWND window, WPARAM keys, LPARAM position);
-
 void postQuit(int exitCode);
 
 // The first message that passes the filters, removed from the queue when

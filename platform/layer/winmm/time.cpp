@@ -1,5 +1,9 @@
 #include "platform/host/host.h"
+#include "platform/layer/common/tracing.h"
 
-// Not traced: the effect reads the clock twice a frame, and the log would
-// drown in it.
-DWORD WINAPI timeGetTime() { return platform::host().milliseconds(); }
+DWORD WINAPI timeGetTime() {
+    platform::Call call;
+    call.name = "timeGetTime";
+    platform::trace::TracedCall traced(std::move(call));
+    return traced.value(platform::host().milliseconds());
+}
