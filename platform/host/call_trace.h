@@ -24,7 +24,7 @@ struct Call {
     int device = -1;             // the display the call concerns; -1 when none
     ObjectKind object = ObjectKind::none;  // whose method ran (Release: what was released)
     DWORD flags = 0;  // flags; also ShowWindow's command, MessageBoxA's type, Peek's removal
-    DWORD caps = 0;   // CreateSurface: ddsCaps.dwCaps
+    DWORD caps = 0;   // CreateSurface: ddsCaps.dwCaps; CreateWindowExA: extended style
     DWORD width = 0;
     DWORD height = 0;
     DWORD bitsPerPixel = 0;

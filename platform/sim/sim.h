@@ -121,7 +121,7 @@ void onFrame(int k, const Input& input);
 void whenIdle(const Input& input);
 
 // Called during every WaitForVerticalBlank with its number (1 = first);
-// may deliver input, move the clock or inspect the displays.
+// may deliver input, move the clock or look at the displays.
 void everyFrame(std::function<void(int frame)> hook);
 // Called right after the nth call (1 = next) of that name that concerns the
 // device (-1: any device) has returned.
