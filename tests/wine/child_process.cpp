@@ -1,0 +1,119 @@
+#include "tests/wine/child_process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+std::vector<std::string> mergedEnvironment(const std::vector<std::string>& extra) {
+    std::vector<std::string> merged;
+    auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string current = *entry;
+        bool replaced = false;
+        for (const auto& e : extra) replaced = replaced || nameOf(e) == nameOf(current);
+        if (!replaced) merged.push_back(current);
+    }
+    merged.insert(merged.end(), extra.begin(), extra.end());
+    return merged;
+}
+
+std::vector<char*> pointersTo(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (auto& text : texts) pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+std::optional<int> statusOf(int raw) {
+    if (WIFEXITED(raw)) return WEXITSTATUS(raw);
+    if (WIFSIGNALED(raw)) return 128 + WTERMSIG(raw);
+    return std::nullopt;
+}
+
+}  // namespace
+
+ChildProcess startProcess(const std::vector<std::string>& argv,
+                          const std::vector<std::string>& extraEnvironment,
+                          const std::string& outputFile,
+                          const std::vector<int>& inheritedDescriptors) {
+    std::vector<std::string> arguments = argv;
+    std::vector<std::string> environment = mergedEnvironment(extraEnvironment);
+    std::vector<char*> argumentPointers = pointersTo(arguments);
+    std::vector<char*> environmentPointers = pointersTo(environment);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const char* sink = outputFile.empty() ? "/dev/null" : outputFile.c_str();
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, sink, O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    // A descriptor marked close-on-exec in the parent is handed over by
+    // duplicating it onto itself, which clears the flag in the child only.
+    for (int fd : inheritedDescriptors) posix_spawn_file_actions_adddup2(&actions, fd, fd);
+
+    // Its own process group, so that nothing we send to ours reaches it.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+
+    ChildProcess child;
+    const int error = posix_spawn(&child.pid, arguments[0].c_str(), &actions, &attributes,
+                                  argumentPointers.data(), environmentPointers.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (error != 0) {
+        throw std::runtime_error("cannot start " + arguments[0] + ": " + std::strerror(error));
+    }
+    return child;
+}
+
+std::optional<int> waitForExit(ChildProcess& child, std::chrono::milliseconds timeout) {
+    if (child.pid <= 0) return std::nullopt;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        int raw = 0;
+        const pid_t done = waitpid(child.pid, &raw, WNOHANG);
+        if (done == child.pid) {
+            child.pid = -1;
+            return statusOf(raw);
+        }
+        if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+bool isRunning(ChildProcess& child) {
+    if (child.pid <= 0) return false;
+    int raw = 0;
+    if (waitpid(child.pid, &raw, WNOHANG) == 0) return true;
+    child.pid = -1;
+    return false;
+}
+
+void killProcess(ChildProcess& child) {
+    if (child.pid <= 0) return;
+    kill(child.pid, SIGKILL);
+    int raw = 0;
+    waitpid(child.pid, &raw, 0);
+    child.pid = -1;
+}
+
+std::optional<int> runProcess(const std::vector<std::string>& argv,
+                              const std::vector<std::string>& extraEnvironment,
+                              const std::string& outputFile, std::chrono::milliseconds timeout) {
+    ChildProcess child = startProcess(argv, extraEnvironment, outputFile);
+    std::optional<int> status = waitForExit(child, timeout);
+    killProcess(child);
+    return status;
+}

@@ -1,0 +1,261 @@
+// Marevo.scr as a user meets it, run under Wine on a private X screen.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+#include "tests/wine/saver_picture.h"
+#include "tests/wine/wine_session.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Generous for Wine's start-up on a loaded machine; a saver that ignores its
+// command line instead blocks on the failure box and runs into it.
+constexpr auto endAtOnceLimit = 20s;
+constexpr auto saverUpLimit = 30s;
+// "About two seconds" from the input to the process's end.
+constexpr auto inputEndsLimit = 2500ms;
+// Long enough for a wrong exit request to have gone through the main loop.
+constexpr auto stillRunningGrace = 1500ms;
+
+// Shown in test lists as the command line a user would type.
+std::string commandLine(const std::vector<std::string>& arguments) {
+    std::string line;
+    for (const auto& word : arguments) line += (line.empty() ? "" : " ") + word;
+    return line.empty() ? "(no argument)" : line;
+}
+
+class SaverUnderWine : public testing::Test {
+protected:
+    void SetUp() override {
+        tools = configuredWineTools();
+        const std::string missing = missingWineTool(tools);
+        if (!missing.empty()) GTEST_SKIP() << "Wine tests skipped: " << missing;
+        ASSERT_TRUE(std::filesystem::exists(tools.saver))
+            << tools.saver << " is missing; build it with: cmake --preset windows && cmake --build build/windows";
+        ASSERT_TRUE(std::filesystem::exists(tools.prefix + "/system.reg"))
+            << "the Wine prefix " << tools.prefix << " was not prepared (ctest runs wine_prefix_setup first)";
+
+        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "." + info->name();
+        for (char& c : name) c = (c == '/') ? '_' : c;
+        logDir = tools.logRoot + "/" + name;
+        std::filesystem::remove_all(logDir);
+        std::filesystem::create_directories(logDir);
+    }
+
+    void TearDown() override {
+        if (!screen.name.empty()) endWineSession(tools, screen, log("wineserver.log"));
+        killProcess(saver);
+        stopVirtualScreen(screen);
+    }
+
+    std::string log(const std::string& file) const { return logDir + "/" + file; }
+
+    void startScreen(int width, int height) {
+        startVirtualScreen(screen, width, height, tools.xvfb, log("xvfb.log"));
+    }
+
+    void startSaverWith(const std::vector<std::string>& arguments) {
+        saver = startSaver(tools, screen, arguments, log("saver.log"));
+    }
+
+    std::optional<std::string> xdotool(const std::vector<std::string>& arguments) {
+        return runXdotool(tools, screen, arguments, log("xdotool.out"));
+    }
+
+    bool saverStillRunningAfterGrace() { return !waitForExit(saver, stillRunningGrace).has_value(); }
+
+    // Polls screenshots until the shown rectangle holds a lit relief, which
+    // is only there once frames are being presented.
+    bool waitUntilDrawing(RgbImage& shot) {
+        const auto palette = convertedPalette(tools.picture);
+        const auto deadline = std::chrono::steady_clock::now() + saverUpLimit;
+        while (std::chrono::steady_clock::now() < deadline && isRunning(saver)) {
+            shot = captureScreen(screen);
+            if (examineScreenshot(shot, palette).distinctColours >= 32) return true;
+            std::this_thread::sleep_for(200ms);
+        }
+        return false;
+    }
+
+    void keepScreenshot(const RgbImage& shot, const std::string& file) { writePng(shot, log(file)); }
+
+    WineTools tools;
+    VirtualScreen screen;
+    ChildProcess saver;
+    std::string logDir;
+};
+
+// ---------------------------------------------------------------------------
+// Configuration and preview requests: exit code 1 at once, no window, no mode
+// change. On a screen where the mode cannot be set, so that a saver that
+// wrongly went on would block on its failure box instead of passing.
+
+struct EndAtOnceCase {
+    const char* name;
+    std::vector<std::string> arguments;
+};
+
+void PrintTo(const EndAtOnceCase& c, std::ostream* out) { *out << commandLine(c.arguments); }
+
+class EndsAtOnce : public SaverUnderWine, public testing::WithParamInterface<EndAtOnceCase> {};
+
+TEST_P(EndsAtOnce, WithExitCodeOneAndNothingShown) {
+    startScreen(1024, 768);
+    startSaverWith(GetParam().arguments);
+    const TimedExit end = waitTimed(saver, endAtOnceLimit);
+    ASSERT_TRUE(end.status.has_value()) << "still running after " << endAtOnceLimit.count() << " s";
+    EXPECT_EQ(*end.status, 1);
+    collectWindowEvents(screen);
+    EXPECT_EQ(screen.mappedWindows, 0);
+    const ScreenSize after = currentScreenSize(screen);
+    EXPECT_EQ(after.width, 1024);
+    EXPECT_EQ(after.height, 768);
+    RecordProperty("exit_ms", static_cast<int>(end.waited.count()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ConfigurationAndPreview, EndsAtOnce,
+    testing::Values(EndAtOnceCase{"SlashLowerC", {"/c"}}, EndAtOnceCase{"SlashUpperC", {"/C"}},
+                    EndAtOnceCase{"DashP", {"-p"}}, EndAtOnceCase{"SlashPThenWindow", {"/p", "1234"}},
+                    EndAtOnceCase{"SlashCColonWindow", {"/c:1234"}}, EndAtOnceCase{"ColonsBeforeSlashP", {"::/p"}}),
+    [](const testing::TestParamInfo<EndAtOnceCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// Every other command line runs the saver on 640 x 480 x 8.
+
+struct RunCase {
+    const char* name;
+    std::vector<std::string> arguments;
+};
+
+void PrintTo(const RunCase& c, std::ostream* out) { *out << commandLine(c.arguments); }
+
+class RunsTheSaver : public SaverUnderWine, public testing::WithParamInterface<RunCase> {};
+
+TEST_P(RunsTheSaver, ShowsTheLitReliefUntilAKey) {
+    startScreen(640, 480);
+    startSaverWith(GetParam().arguments);
+    RgbImage first;
+    ASSERT_TRUE(waitUntilDrawing(first)) << "no lit relief on the screen within " << saverUpLimit.count() << " s";
+    std::this_thread::sleep_for(500ms);
+    const RgbImage second = captureScreen(screen);
+    keepScreenshot(first, "first.png");
+    keepScreenshot(second, "second.png");
+
+    const auto palette = convertedPalette(tools.picture);
+    for (const RgbImage& shot : {std::cref(first), std::cref(second)}) {
+        const SaverScreenshot seen = examineScreenshot(shot, palette);
+        EXPECT_EQ(seen.foreignPixels, 0) << "colours that are not in the picture's palette";
+        EXPECT_GE(seen.distinctColours, 64) << "too few shades for a lit relief";
+        EXPECT_GE(seen.brightestMinimum, 224) << "no bright spot";
+        EXPECT_TRUE(seen.bandUniform) << "the two-pixel band outside the shown rectangle was drawn on";
+    }
+    EXPECT_EQ(examineScreenshot(first, palette).bandColour, examineScreenshot(second, palette).bandColour);
+    EXPECT_GT(changedPixels(first, second), 1000) << "the picture does not move";
+    collectWindowEvents(screen);
+    EXPECT_GE(screen.mappedWindows, 1);
+
+    ASSERT_TRUE(xdotool({"key", "x"}));
+    const TimedExit end = waitTimed(saver, 10s);
+    ASSERT_TRUE(end.status.has_value()) << "a key did not end the saver";
+    EXPECT_EQ(*end.status, 0);
+    EXPECT_LE(end.waited.count(), inputEndsLimit.count());
+    RecordProperty("key_to_exit_ms", static_cast<int>(end.waited.count()));
+}
+
+INSTANTIATE_TEST_SUITE_P(RunRequests, RunsTheSaver,
+                         testing::Values(RunCase{"SlashS", {"/s"}}, RunCase{"NoArgument", {}},
+                                         RunCase{"WholeTokenOnly", {"/CONFIG"}}),
+                         [](const testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// The mouse: a click never ends the saver, the first move only sets the
+// origin (the one Wine reports at start-up is dropped after the mode change),
+// and one pixel away from it in x or in y ends it. A report at the origin
+// itself cannot be made from here: Wine drops motion that does not move.
+
+struct OnePixel {
+    const char* name;
+    int dx, dy;
+};
+
+void PrintTo(const OnePixel& c, std::ostream* out) { *out << "dx " << c.dx << ", dy " << c.dy; }
+
+class MouseRules : public SaverUnderWine, public testing::WithParamInterface<OnePixel> {};
+
+TEST_P(MouseRules, OnlyAMoveAwayFromTheOriginEndsTheSaver) {
+    startScreen(640, 480);
+    startSaverWith({"/s"});
+    RgbImage shot;
+    ASSERT_TRUE(waitUntilDrawing(shot));
+
+    ASSERT_TRUE(xdotool({"click", "1"}));
+    ASSERT_TRUE(saverStillRunningAfterGrace()) << "a click ended the saver";
+
+    const int originX = 200, originY = 150;
+    ASSERT_TRUE(xdotool({"mousemove", std::to_string(originX), std::to_string(originY)}));
+    ASSERT_TRUE(saverStillRunningAfterGrace()) << "the first move ended the saver";
+
+    const int x = originX + GetParam().dx, y = originY + GetParam().dy;
+    ASSERT_TRUE(xdotool({"mousemove", std::to_string(x), std::to_string(y)}));
+    const TimedExit end = waitTimed(saver, 10s);
+    ASSERT_TRUE(end.status.has_value()) << "a move of one pixel did not end the saver";
+    EXPECT_EQ(*end.status, 0);
+    EXPECT_LE(end.waited.count(), inputEndsLimit.count());
+    RecordProperty("move_to_exit_ms", static_cast<int>(end.waited.count()));
+}
+
+INSTANTIATE_TEST_SUITE_P(OnePixelAway, MouseRules,
+                         testing::Values(OnePixel{"InX", 1, 0}, OnePixel{"InY", 0, 1}),
+                         [](const testing::TestParamInfo<OnePixel>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// A screen whose mode cannot be set: the failure box, then exit code 0, and
+// the screen as it was.
+
+struct WindowGeometry {
+    long id = 0;
+    int width = 0, height = 0;
+};
+
+TEST_F(SaverUnderWine, ReportsAFailedModeChangeInABoxAndEnds) {
+    startScreen(1024, 768);
+    startSaverWith({});
+
+    // The saver's window has the same title; the box is the small one.
+    WindowGeometry box;
+    const auto deadline = std::chrono::steady_clock::now() + saverUpLimit;
+    while (box.id == 0 && std::chrono::steady_clock::now() < deadline && isRunning(saver)) {
+        std::istringstream found(xdotool({"search", "--name", "^Marevo 1\\.1$"}).value_or(""));
+        for (long id = 0; found >> id;) {
+            std::istringstream shell(xdotool({"getwindowgeometry", "--shell", std::to_string(id)}).value_or(""));
+            WindowGeometry seen{id};
+            for (std::string line; std::getline(shell, line);) {
+                if (line.rfind("WIDTH=", 0) == 0) seen.width = std::stoi(line.substr(6));
+                if (line.rfind("HEIGHT=", 0) == 0) seen.height = std::stoi(line.substr(7));
+            }
+            if (seen.width > 0 && seen.width < 1024 && seen.height < 768) box = seen;
+        }
+        if (box.id == 0) std::this_thread::sleep_for(200ms);
+    }
+    ASSERT_NE(box.id, 0) << "no box titled \"Marevo 1.1\" appeared";
+    keepScreenshot(captureScreen(screen), "box.png");
+    ASSERT_TRUE(saverStillRunningAfterGrace()) << "the program did not wait for the box to be answered";
+
+    ASSERT_TRUE(xdotool({"key", "Return"}));
+    const TimedExit end = waitTimed(saver, 10s);
+    ASSERT_TRUE(end.status.has_value()) << "answering the box did not end the program";
+    EXPECT_EQ(*end.status, 0);
+    const ScreenSize after = currentScreenSize(screen);
+    EXPECT_EQ(after.width, 1024);
+    EXPECT_EQ(after.height, 768);
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+#include "tests/wine/virtual_screen.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace {
+
+Display* displayOf(const VirtualScreen& screen) { return static_cast<Display*>(screen.connection); }
+
+std::string readDisplayNumber(int fd, std::chrono::milliseconds timeout) {
+    std::string text;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (text.find('\n') == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd waiting = {fd, POLLIN, 0};
+        if (poll(&waiting, 1, static_cast<int>(left.count())) <= 0) break;
+        char buffer[32];
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    const auto end = text.find('\n');
+    return end == std::string::npos ? std::string() : text.substr(0, end);
+}
+
+}  // namespace
+
+void startVirtualScreen(VirtualScreen& screen, int width, int height, const std::string& xvfb,
+                        const std::string& logFile) {
+    int pipeEnds[2];
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
+    const std::string geometry = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    screen.server = startProcess({xvfb, "-displayfd", std::to_string(pipeEnds[1]), "-screen", "0",
+                                  geometry, "-nolisten", "tcp"},
+                                 {}, logFile, {pipeEnds[1]});
+    close(pipeEnds[1]);
+    const std::string number = readDisplayNumber(pipeEnds[0], std::chrono::seconds(10));
+    close(pipeEnds[0]);
+    if (number.empty()) {
+        killProcess(screen.server);
+        throw std::runtime_error("Xvfb did not report a display number (see " + logFile + ")");
+    }
+    screen.name = ":" + number;
+    Display* display = XOpenDisplay(screen.name.c_str());
+    if (display == nullptr) {
+        killProcess(screen.server);
+        throw std::runtime_error("cannot connect to Xvfb on " + screen.name);
+    }
+    screen.connection = display;
+    screen.mappedWindows = 0;
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    XSync(display, False);
+}
+
+void stopVirtualScreen(VirtualScreen& screen) {
+    if (screen.connection != nullptr) XCloseDisplay(displayOf(screen));
+    screen.connection = nullptr;
+    if (screen.server.pid > 0) {
+        kill(screen.server.pid, SIGTERM);
+        if (!waitForExit(screen.server, std::chrono::seconds(5))) killProcess(screen.server);
+    }
+}
+
+ScreenSize currentScreenSize(const VirtualScreen& screen) {
+    // A fresh connection reports the size as it is now, not as it was when
+    // ours was opened.
+    Display* display = XOpenDisplay(screen.name.c_str());
+    if (display == nullptr) return {};
+    const ScreenSize size = {DisplayWidth(display, DefaultScreen(display)),
+                             DisplayHeight(display, DefaultScreen(display))};
+    XCloseDisplay(display);
+    return size;
+}
+
+RgbImage captureScreen(VirtualScreen& screen) {
+    Display* display = displayOf(screen);
+    const Window root = DefaultRootWindow(display);
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, root, &attributes);
+    XImage* shot = XGetImage(display, root, 0, 0, static_cast<unsigned>(attributes.width),
+                             static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    RgbImage image;
+    if (shot == nullptr) return image;
+    image.width = attributes.width;
+    image.height = attributes.height;
+    image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            image.pixels[static_cast<std::size_t>(y) * image.width + x] =
+                static_cast<std::uint32_t>(XGetPixel(shot, x, y) & 0xFFFFFF);
+        }
+    }
+    XDestroyImage(shot);
+    return image;
+}
+
+void collectWindowEvents(VirtualScreen& screen) {
+    Display* display = displayOf(screen);
+    XSync(display, False);
+    while (XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == MapNotify) ++screen.mappedWindows;
+    }
+}
+
+bool writePng(const RgbImage& image, const std::string& path) {
+    png_image description = {};
+    description.version = PNG_IMAGE_VERSION;
+    description.width = static_cast<png_uint_32>(image.width);
+    description.height = static_cast<png_uint_32>(image.height);
+    description.format = PNG_FORMAT_RGB;
+    std::vector<std::uint8_t> rgb;
+    rgb.reserve(image.pixels.size() * 3);
+    for (std::uint32_t pixel : image.pixels) {
+        rgb.push_back(static_cast<std::uint8_t>(pixel >> 16));
+        rgb.push_back(static_cast<std::uint8_t>(pixel >> 8));
+        rgb.push_back(static_cast<std::uint8_t>(pixel));
+    }
+    return png_image_write_to_file(&description, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+}

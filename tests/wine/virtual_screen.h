@@ -1,0 +1,48 @@
+// A private X screen for one test: an Xvfb server on a display number it
+// picks itself (so parallel runs never collide), and an Xlib connection for
+// screenshots, the screen's size and the windows mapped on it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/wine/child_process.h"
+
+struct RgbImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;  // 0xRRGGBB, row after row
+
+    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+struct ScreenSize {
+    int width = 0;
+    int height = 0;
+};
+
+struct VirtualScreen {
+    ChildProcess server;
+    std::string name;  // ":N", for DISPLAY
+    void* connection = nullptr;
+    int mappedWindows = 0;  // top-level maps seen since the screen started
+};
+
+// Starts Xvfb with one screen of the given size at depth 24 and connects to
+// it; throws if the server does not come up within a few seconds.
+void startVirtualScreen(VirtualScreen& screen, int width, int height, const std::string& xvfb,
+                        const std::string& logFile);
+void stopVirtualScreen(VirtualScreen& screen);
+
+// The screen's current size, as a new client would see it.
+ScreenSize currentScreenSize(const VirtualScreen& screen);
+
+// The root window's pixels.
+RgbImage captureScreen(VirtualScreen& screen);
+
+// Counts the top-level windows mapped since the last call into mappedWindows.
+void collectWindowEvents(VirtualScreen& screen);
+
+// Writes the image as a PNG, for a person to look at after a failure.
+bool writePng(const RgbImage& image, const std::string& path);
