@@ -33,9 +33,10 @@ RunMode expectedRunMode(const std::string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // A command line ends at its first NUL; the copy is exactly that long
     // plus the terminator, so reading past it is caught.
-    const std::size_t length = strnlen(reinterpret_cast<const char*>(data), size);
+    // An empty input may come with no buffer at all.
+    const std::size_t length = size == 0 ? 0 : strnlen(reinterpret_cast<const char*>(data), size);
     std::unique_ptr<char[]> commandLine(new char[length + 1]);
-    std::memcpy(commandLine.get(), data, length);
+    if (length != 0) std::memcpy(commandLine.get(), data, length);
     commandLine[length] = '\0';
 
     const std::string text(commandLine.get(), length);
