@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "effect/effect_tables.h"
+#include "effect/frame_rows.h"
 
 std::uint8_t WarpedImageStorage[warpedGuard + frameSize + warpedGuard];
 std::uint8_t* const WarpedImage = WarpedImageStorage + warpedGuard;
@@ -10,19 +11,6 @@ std::uint8_t* const WarpedImage = WarpedImageStorage + warpedGuard;
 namespace {
 
 const std::uint8_t* boundTexture = nullptr;
-
-// Texture index from one row-plane and one column-plane byte; both planes
-// stay far inside a byte, so this always lies inside the texture.
-inline int texelIndex(std::uint8_t row, std::uint8_t column) { return row * textureSide + column; }
-
-// A slope of +-255 moves the lookup by up to 653,310 bytes, enough to leave
-// the map for pictures with hard edges. Clamping lands on a corner cell,
-// which is 0 like everything near the map's sides.
-inline std::int32_t clampToLightMap(std::int32_t index) {
-    if (index < 0) return 0;
-    if (index >= lightMapSize) return lightMapSize - 1;
-    return index;
-}
 
 }  // namespace
 
@@ -42,25 +30,34 @@ std::int32_t scrollRowAt(DWORD clock) { return static_cast<std::int32_t>((clock 
 
 void bindTexture(const std::uint8_t* texture) { boundTexture = texture; }
 
-void renderFrameAt(std::uint8_t* destination, DWORD lightClock, DWORD scrollClock) {
+void renderFrameRows(std::uint8_t* destination, DWORD lightClock, DWORD scrollClock, SampleRow* sampleRow,
+                     LightRow* lightRow) {
     const std::int32_t lightOffset = lightWindowAt(lightClock).lightOffset;
     const std::int32_t s = scrollRowAt(scrollClock);
 
-    // Pass 1: sample the texture through the planes. The row plane's second
-    // copy makes the whole frame's row bytes one run from row 480 - s.
-    const std::uint8_t* rows = rowPlane + (frameHeight - s) * frameWidth;
-    for (int p = 0; p < frameSize; ++p) {
-        WarpedImage[p] = boundTexture[texelIndex(rows[p], columnPlane[p])];
-    }
+    // The row plane's second copy makes the whole frame's row bytes one run
+    // from row 480 - s.
+    const std::uint8_t* planeRows = rowPlane + (frameHeight - s) * frameWidth;
+    auto sample = [&](int y) {
+        const int p = y * frameWidth;
+        sampleRow(planeRows + p, columnPlane + p, boundTexture, WarpedImage + p);
+    };
 
-    // Pass 2: light each pixel by the local slope of the heights.
+    // Pass 2 of row y reads pass 1 up to row y + 2, so pass 1 runs two rows
+    // ahead; the frame is the same as with two whole-frame passes.
+    sample(0);
+    sample(1);
     for (int y = 0; y < frameHeight; ++y) {
-        const std::int32_t rowBase = lightOffset + y * lightMapSide;
-        for (int x = 0; x < frameWidth; ++x) {
-            const int p = y * frameWidth + x;
-            const std::int32_t h = WarpedImage[p + 2] - WarpedImage[p - 2];
-            const std::int32_t v = WarpedImage[p + 2 * frameWidth] - WarpedImage[p - 2 * frameWidth];
-            destination[p] = LightMap[clampToLightMap(rowBase + x + 2560 * h + 2 * v)];
-        }
+        if (y + 2 < frameHeight) sample(y + 2);
+        lightRow(WarpedImage + y * frameWidth, lightOffset + y * lightMapSide, destination + y * frameWidth);
+    }
+}
+
+void renderFrameAt(std::uint8_t* destination, DWORD lightClock, DWORD scrollClock) {
+    static const bool avx2 = avx2RowsAvailable();
+    if (avx2) {
+        renderFrameRows(destination, lightClock, scrollClock, sampleRowAvx2, lightRowAvx2);
+    } else {
+        renderFrameRows(destination, lightClock, scrollClock, sampleRowPortable, lightRowPortable);
     }
 }

@@ -1,0 +1,32 @@
+// The renderer's two passes, one row at a time. Pass 2 of row y needs pass 1
+// only up to row y + 2, so the frame is made by running them interleaved:
+// the rows pass 2 reads are then still in the first-level cache.
+#pragma once
+
+#include <cstdint>
+
+#include "effect/frame_types.h"
+
+// Pass 1 for one row: warpedRow[x] = texture[planeRow[x] * 256 + columnRow[x]].
+typedef void SampleRow(const std::uint8_t* planeRow, const std::uint8_t* columnRow, const std::uint8_t* texture,
+                       std::uint8_t* warpedRow);
+
+// Pass 2 for one row: destinationRow[x] = LightMap[mapIndex + x + 2560 h + 2 v],
+// the index clamped into the map; reads two rows above and below warpedRow.
+typedef void LightRow(const std::uint8_t* warpedRow, std::int32_t mapIndex, std::uint8_t* destinationRow);
+
+// Plain C++, for every processor.
+void sampleRowPortable(const std::uint8_t* planeRow, const std::uint8_t* columnRow, const std::uint8_t* texture,
+                       std::uint8_t* warpedRow);
+void lightRowPortable(const std::uint8_t* warpedRow, std::int32_t mapIndex, std::uint8_t* destinationRow);
+
+// AVX2 versions; only on x86 processors that report AVX2.
+bool avx2RowsAvailable();
+void sampleRowAvx2(const std::uint8_t* planeRow, const std::uint8_t* columnRow, const std::uint8_t* texture,
+                   std::uint8_t* warpedRow);
+void lightRowAvx2(const std::uint8_t* warpedRow, std::int32_t mapIndex, std::uint8_t* destinationRow);
+
+// The frame for the given clock readings, made with the given pair of passes
+// (renderFrameAt uses the fastest pair this processor runs).
+void renderFrameRows(std::uint8_t* destination, DWORD lightClock, DWORD scrollClock, SampleRow* sampleRow,
+                     LightRow* lightRow);

@@ -1,0 +1,7 @@
+#include "effect/frame_rows.h"
+
+bool avx2RowsAvailable() {
+    // May run before any constructor, when the renderer picks its passes.
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}

@@ -1,0 +1,136 @@
+// The shipped tables and renderer against the plain reference kept with the
+// benchmarks: the same bytes, for every moment and for pictures that push
+// every lookup to its limits.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench/reference/reference_effect.h"
+#include "effect/effect_tables.h"
+#include "effect/frame_renderer.h"
+#include "effect/frame_rows.h"
+#include "effect/image_resource.h"
+#include "resources/embedded_image.h"
+
+namespace {
+
+constexpr int presentedLeft = 2, presentedTop = 2, presentedRight = 638, presentedBottom = 478;
+
+struct Renderer {
+    const char* name;
+    void (*render)(std::uint8_t* destination, DWORD lightClock, DWORD scrollClock);
+};
+
+void renderPortable(std::uint8_t* destination, DWORD lightClock, DWORD scrollClock) {
+    renderFrameRows(destination, lightClock, scrollClock, sampleRowPortable, lightRowPortable);
+}
+
+void renderAvx2(std::uint8_t* destination, DWORD lightClock, DWORD scrollClock) {
+    renderFrameRows(destination, lightClock, scrollClock, sampleRowAvx2, lightRowAvx2);
+}
+
+// What renderFrame uses, and each pair of passes it may choose from.
+std::vector<Renderer> renderers() {
+    std::vector<Renderer> all = {{"renderFrameAt", renderFrameAt}, {"portable passes", renderPortable}};
+    if (avx2RowsAvailable()) all.push_back({"AVX2 passes", renderAvx2});
+    return all;
+}
+
+// Every pixel of the rectangle the displays show; the first difference found.
+std::string firstPresentedDifference(const std::vector<std::uint8_t>& expected,
+                                     const std::vector<std::uint8_t>& actual) {
+    for (int y = presentedTop; y < presentedBottom; ++y) {
+        for (int x = presentedLeft; x < presentedRight; ++x) {
+            const int p = y * frameWidth + x;
+            if (expected[p] != actual[p]) {
+                return "pixel " + std::to_string(x) + "," + std::to_string(y) + ": expected " +
+                       std::to_string(expected[p]) + ", got " + std::to_string(actual[p]);
+            }
+        }
+    }
+    return "";
+}
+
+class FastMatchesReference : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        buildLightMap();
+        buildWarpPlanes();
+        referenceBuildLightMap();
+        referenceBuildWarpPlanes();
+        bindTexture(Texture);
+    }
+
+    // Renders each moment with the reference and with every renderer; the
+    // presented pixels and the whole WarpedImage must match.
+    void expectSameFrames(const std::vector<std::pair<DWORD, DWORD>>& moments) {
+        std::vector<std::uint8_t> expected(frameSize), actual(frameSize);
+        for (const auto& [lightClock, scrollClock] : moments) {
+            referenceRenderFrameAt(expected.data(), Texture, lightClock, scrollClock);
+            for (const Renderer& renderer : renderers()) {
+                std::memset(actual.data(), 0xCD, frameSize);
+                renderer.render(actual.data(), lightClock, scrollClock);
+                const std::string difference = firstPresentedDifference(expected, actual);
+                ASSERT_EQ(difference, "") << renderer.name << ", light clock " << lightClock << ", scroll clock "
+                                          << scrollClock;
+                ASSERT_EQ(std::memcmp(WarpedImage, referenceWarpedImage, frameSize), 0)
+                    << renderer.name << ", light clock " << lightClock << ", scroll clock " << scrollClock;
+            }
+        }
+    }
+};
+
+TEST_F(FastMatchesReference, TablesAreTheSameBytes) {
+    EXPECT_EQ(std::memcmp(LightMap, referenceLightMap, sizeof LightMap), 0);
+    EXPECT_EQ(std::memcmp(rowPlane, referenceRowPlane, sizeof rowPlane), 0);
+    EXPECT_EQ(std::memcmp(columnPlane, referenceColumnPlane, sizeof columnPlane), 0);
+}
+
+TEST_F(FastMatchesReference, TablesBuiltAgainOverOtherBytesAreTheSame) {
+    std::memset(LightMap, 0x5A, sizeof LightMap);
+    std::memset(rowPlane, 0x5A, sizeof rowPlane);
+    std::memset(columnPlane, 0x5A, sizeof columnPlane);
+    buildLightMap();
+    buildWarpPlanes();
+    EXPECT_EQ(std::memcmp(LightMap, referenceLightMap, sizeof LightMap), 0);
+    EXPECT_EQ(std::memcmp(rowPlane, referenceRowPlane, sizeof rowPlane), 0);
+    EXPECT_EQ(std::memcmp(columnPlane, referenceColumnPlane, sizeof columnPlane), 0);
+}
+
+// All 480 scroll rows, each with another light position; together they
+// sweep the 100-second period and include t = 0, 25,000 and 75,000.
+TEST_F(FastMatchesReference, EmbeddedPictureEveryScrollRowAcrossTheLightPeriod) {
+    fillTexture(embeddedImage, Texture);
+    std::vector<std::pair<DWORD, DWORD>> moments;
+    for (DWORD s = 0; s < frameHeight; ++s) moments.push_back({s * 100000u / frameHeight, s * 10u});
+    moments.push_back({4294967295u, 4294967295u});  // both readings just before the clock wraps
+    expectSameFrames(moments);
+}
+
+// Texel values 0 and 255 side by side make slopes of +-255: lookups far off
+// the map and clamped, on every side. Every read must stay in its storage
+// (the sanitizer build checks that).
+TEST_F(FastMatchesReference, ExtremePicturesMatchAndStayInBounds) {
+    struct Picture {
+        const char* name;
+        std::uint8_t (*texel)(int row, int column);
+    };
+    const Picture pictures[] = {
+        {"checkerboard", [](int row, int column) -> std::uint8_t { return (row + column) % 2 ? 255 : 0; }},
+        {"column stripes", [](int, int column) -> std::uint8_t { return column / 2 % 2 ? 255 : 0; }},
+        {"row stripes", [](int row, int) -> std::uint8_t { return row % 2 ? 0 : 255; }},
+    };
+    std::vector<std::pair<DWORD, DWORD>> moments;
+    for (DWORD s = 0; s < frameHeight; s += 37) moments.push_back({s * 100000u / frameHeight, s * 10u});
+    moments.push_back({25000, 0});
+    moments.push_back({75000, 4790});
+    for (const Picture& picture : pictures) {
+        SCOPED_TRACE(picture.name);
+        for (int i = 0; i < textureSize; ++i) Texture[i] = picture.texel(i / textureSide, i % textureSide);
+        expectSameFrames(moments);
+    }
+}
+
+}  // namespace
