@@ -1,0 +1,138 @@
+#include "platform/sdl/event_pump.h"
+
+#include "platform/host/input.h"
+#include "platform/sdl/screens.h"
+#include "platform/sdl/virtual_keys.h"
+
+#include <SDL.h>
+
+#include <set>
+
+namespace platform::sdl {
+namespace {
+
+std::set<Uint32> focusedWindows;
+bool everFocused = false;
+bool reportedActive = true;  // showing the window already activated it
+bool closeRequested = false;
+
+// Client coordinates of the saver window, which covers display 0 from its
+// top-left corner: the pointer's place on the desktop relative to that
+// corner, whichever of our windows reported it. (The desktop's own pointer
+// query is not used: SDL answers it from a cache that synthetic input, as
+// under test, never refreshes.)
+void reportPointer(const SDL_MouseMotionEvent& motion) {
+    int windowX = 0;
+    int windowY = 0;
+    if (SDL_Window* window = SDL_GetWindowFromID(motion.windowID))
+        SDL_GetWindowPosition(window, &windowX, &windowY);
+    SDL_Rect primary{};
+    SDL_GetDisplayBounds(0, &primary);
+    input::mouseMove(windowX + motion.x - primary.x, windowY + motion.y - primary.y);
+}
+
+// Focus moving between our own windows (one per display) changes nothing;
+// only the desktop's focus coming to them or leaving them all does. Returns
+// whether that reached the layer.
+bool reportFocus() {
+    const bool active = !focusedWindows.empty();
+    if (active && !reportedActive) {
+        input::activate(WA_ACTIVE);
+        reportedActive = true;
+        return true;
+    }
+    if (!active && everFocused && reportedActive) {
+        input::deactivate();
+        reportedActive = false;
+        return true;
+    }
+    return false;
+}
+
+// The desktop asks once (the last window closing also ends in SDL_QUIT).
+bool requestClose() {
+    if (closeRequested) return false;
+    closeRequested = true;
+    input::closeRequest();
+    return true;
+}
+
+// Returns whether the event reached the layer as input.
+bool handle(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_KEYDOWN: {
+            const SDL_Keysym& key = event.key.keysym;
+            if (isSystemKey(key.sym, key.mod))
+                input::systemKeyDown(virtualKeyOf(key.sym));
+            else
+                input::keyDown(virtualKeyOf(key.sym));
+            return true;
+        }
+        case SDL_MOUSEMOTION:
+            reportPointer(event.motion);
+            return true;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            const bool pressed = event.type == SDL_MOUSEBUTTONDOWN;
+            switch (event.button.button) {
+                case SDL_BUTTON_LEFT: input::mouseButton(input::MouseButton::left, pressed); return true;
+                case SDL_BUTTON_RIGHT: input::mouseButton(input::MouseButton::right, pressed); return true;
+                case SDL_BUTTON_MIDDLE: input::mouseButton(input::MouseButton::middle, pressed); return true;
+                default: return false;
+            }
+        }
+        case SDL_MOUSEWHEEL:
+            if (event.wheel.y == 0) return false;
+            input::mouseWheel((event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -120 : 120) *
+                              event.wheel.y);
+            return true;
+        case SDL_QUIT:
+            return requestClose();
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    focusedWindows.insert(event.window.windowID);
+                    everFocused = true;
+                    return false;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    focusedWindows.erase(event.window.windowID);
+                    return false;
+                case SDL_WINDOWEVENT_CLOSE:
+                    return requestClose();
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    redrawScreen(event.window.windowID);
+                    return false;
+                default:
+                    return false;
+            }
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+void pumpEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) handle(event);
+    reportFocus();
+}
+
+void desktopGone() { requestClose(); }
+
+void waitForEvents() {
+    SDL_Event event;
+    bool delivered = false;
+    while (!delivered) {
+        if (!SDL_WaitEvent(&event)) {
+            desktopGone();
+            return;
+        }
+        delivered = handle(event);
+        while (SDL_PollEvent(&event)) delivered = handle(event) || delivered;
+        delivered = reportFocus() || delivered;
+    }
+}
+
+}  // namespace platform::sdl

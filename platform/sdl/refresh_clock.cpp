@@ -1,0 +1,30 @@
+#include "platform/sdl/refresh_clock.h"
+
+#include <cerrno>
+#include <ctime>
+
+namespace platform::sdl {
+
+std::int64_t monotonicNanoseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+RefreshClock::RefreshClock(int hertz)
+    : period_(1'000'000'000 / (hertz > 0 ? hertz : 60)), origin_(monotonicNanoseconds()) {}
+
+std::int64_t RefreshClock::nextTick(std::int64_t now) const {
+    if (now < origin_) return origin_;
+    return origin_ + ((now - origin_) / period_ + 1) * period_;
+}
+
+void RefreshClock::waitForTick() const {
+    const std::int64_t deadline = nextTick(monotonicNanoseconds());
+    timespec until{static_cast<time_t>(deadline / 1'000'000'000),
+                   static_cast<long>(deadline % 1'000'000'000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    }
+}
+
+}  // namespace platform::sdl

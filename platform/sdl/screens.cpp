@@ -1,0 +1,199 @@
+#include "platform/sdl/screens.h"
+
+#include "platform/sdl/picture_scaler.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace platform::sdl {
+namespace {
+
+struct Screen {
+    SDL_Window* window = nullptr;
+    Uint32 windowId = 0;
+    // What the display's picture holds where it has been written; never
+    // written pixels show black, as they do on a freshly set mode.
+    DWORD width = 0;
+    DWORD height = 0;
+    std::vector<std::uint8_t> indices;
+    Area shown;  // bounding box of every pixel written since the window opened
+    std::array<PALETTEENTRY, 256> palette{};
+    bool hasPalette = false;
+    // The window side: the surface the picture is scaled into.
+    Uint32 surfaceFormat = SDL_PIXELFORMAT_UNKNOWN;
+    int surfaceWidth = 0;
+    int surfaceHeight = 0;
+    std::array<std::uint32_t, 256> colours{};
+    PictureScaler scaler;
+    bool stale = true;  // the whole window needs drawing
+};
+
+std::vector<Screen> screens;
+
+Screen* screenOf(int display) {
+    if (display < 0 || display >= static_cast<int>(screens.size())) return nullptr;
+    Screen& screen = screens[static_cast<std::size_t>(display)];
+    return screen.window ? &screen : nullptr;
+}
+
+Area unite(Area a, Area b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    const int left = std::min(a.x, b.x);
+    const int top = std::min(a.y, b.y);
+    const int right = std::max(a.x + a.width, b.x + b.width);
+    const int bottom = std::max(a.y + a.height, b.y + b.height);
+    return Area{left, top, right - left, bottom - top};
+}
+
+Area clip(const RECT& rect, DWORD width, DWORD height) {
+    const LONG left = std::clamp<LONG>(rect.left, 0, static_cast<LONG>(width));
+    const LONG top = std::clamp<LONG>(rect.top, 0, static_cast<LONG>(height));
+    const LONG right = std::clamp<LONG>(rect.right, left, static_cast<LONG>(width));
+    const LONG bottom = std::clamp<LONG>(rect.bottom, top, static_cast<LONG>(height));
+    return Area{left, top, right - left, bottom - top};
+}
+
+void mapColours(Screen& screen, const SDL_PixelFormat* format) {
+    for (std::size_t i = 0; i < screen.colours.size(); ++i) {
+        const PALETTEENTRY& entry = screen.palette[i];
+        screen.colours[i] = screen.hasPalette
+                                ? SDL_MapRGB(format, entry.peRed, entry.peGreen, entry.peBlue)
+                                : SDL_MapRGB(format, 0, 0, 0);
+    }
+}
+
+// Brings the window's surface and everything derived from it up to date;
+// null when the window has no surface we can draw into.
+SDL_Surface* prepareSurface(Screen& screen) {
+    SDL_Surface* surface = SDL_GetWindowSurface(screen.window);
+    if (!surface || surface->format->BytesPerPixel != 4) return nullptr;
+    if (surface->format->format != screen.surfaceFormat) {
+        screen.surfaceFormat = surface->format->format;
+        screen.stale = true;
+    }
+    if (surface->w != screen.surfaceWidth || surface->h != screen.surfaceHeight) {
+        screen.surfaceWidth = surface->w;
+        screen.surfaceHeight = surface->h;
+        screen.stale = true;
+    }
+    if (screen.stale) {
+        mapColours(screen, surface->format);
+        const int width = static_cast<int>(screen.width);
+        const int height = static_cast<int>(screen.height);
+        screen.scaler.configure(width, height,
+                                fitPicture(width, height, surface->w, surface->h));
+    }
+    return surface;
+}
+
+bool draw(Screen& screen, Area changed) {
+    SDL_Surface* surface = prepareSurface(screen);
+    if (!surface) return false;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+    const bool whole = screen.stale;
+    const Area area = whole ? screen.shown : changed;
+    if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    if (!area.empty())
+        screen.scaler.draw(screen.indices.data(), static_cast<long>(screen.width), area,
+                           screen.colours, static_cast<std::uint32_t*>(surface->pixels),
+                           surface->pitch);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (whole) {
+        screen.stale = false;
+        return SDL_UpdateWindowSurface(screen.window) == 0;
+    }
+    const Area target = screen.scaler.windowAreaOf(area);
+    if (target.empty()) return true;
+    const SDL_Rect rect{target.x, target.y, target.width, target.height};
+    return SDL_UpdateWindowSurfaceRects(screen.window, &rect, 1) == 0;
+}
+
+}  // namespace
+
+void openScreen(int display, const char* title) {
+    if (display < 0) return;
+    if (static_cast<int>(screens.size()) <= display)
+        screens.resize(static_cast<std::size_t>(display) + 1);
+    Screen& screen = screens[static_cast<std::size_t>(display)];
+    if (screen.window) return;
+    SDL_Rect bounds{};
+    SDL_GetDisplayBounds(display, &bounds);
+    screen = Screen{};
+    screen.window = SDL_CreateWindow(title, bounds.x, bounds.y, bounds.w, bounds.h,
+                                     SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS);
+    if (!screen.window) {
+        std::fprintf(stderr, "marevo: no window on display %d: %s\n", display, SDL_GetError());
+        return;
+    }
+    screen.windowId = SDL_GetWindowID(screen.window);
+    SDL_RaiseWindow(screen.window);
+    draw(screen, {});
+}
+
+void closeScreen(int display) {
+    Screen* screen = screenOf(display);
+    if (!screen) return;
+    SDL_DestroyWindow(screen->window);
+    *screen = Screen{};
+}
+
+void closeAllScreens() {
+    for (int display = 0; display < static_cast<int>(screens.size()); ++display)
+        closeScreen(display);
+}
+
+bool presentPicture(int display, const DisplayPicture& picture) {
+    Screen* screen = screenOf(display);
+    if (!screen || !picture.pixels || picture.bitsPerPixel != 8) return false;
+    if (picture.width != screen->width || picture.height != screen->height) {
+        screen->width = picture.width;
+        screen->height = picture.height;
+        screen->indices.assign(static_cast<std::size_t>(picture.width) * picture.height, 0);
+        screen->shown = {};
+        screen->stale = true;
+    }
+    if (picture.palette) {
+        if (!screen->hasPalette ||
+            std::memcmp(screen->palette.data(), picture.palette, sizeof screen->palette) != 0) {
+            std::memcpy(screen->palette.data(), picture.palette, sizeof screen->palette);
+            screen->hasPalette = true;
+            screen->stale = true;
+        }
+    } else if (screen->hasPalette) {
+        screen->hasPalette = false;
+        screen->stale = true;
+    }
+    const Area changed = clip(picture.changed, picture.width, picture.height);
+    for (int y = changed.y; y < changed.y + changed.height; ++y)
+        std::memcpy(screen->indices.data() + static_cast<std::size_t>(y) * picture.width + changed.x,
+                    picture.pixels + static_cast<std::ptrdiff_t>(y) * picture.pitch + changed.x,
+                    static_cast<std::size_t>(changed.width));
+    screen->shown = unite(screen->shown, changed);
+    const bool drawn = draw(*screen, changed);
+    return drawn && !changed.empty();
+}
+
+void redrawScreen(Uint32 windowId) {
+    for (Screen& screen : screens) {
+        if (!screen.window || screen.windowId != windowId) continue;
+        screen.stale = true;
+        draw(screen, {});
+    }
+}
+
+int displayOfWindow(Uint32 windowId) {
+    for (std::size_t i = 0; i < screens.size(); ++i)
+        if (screens[i].window && screens[i].windowId == windowId) return static_cast<int>(i);
+    return -1;
+}
+
+bool anyScreenOpen() {
+    return std::any_of(screens.begin(), screens.end(),
+                       [](const Screen& screen) { return screen.window != nullptr; });
+}
+
+}  // namespace platform::sdl

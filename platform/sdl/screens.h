@@ -1,0 +1,29 @@
+// The desktop's side of exclusive mode: one borderless full-screen SDL
+// window per display that a DirectDraw object holds, showing that display's
+// primary picture scaled to fit (sharp pixels, black bars), its indices
+// turned into colours by the attached palette.
+#pragma once
+
+#include "platform/host/host.h"
+
+#include <SDL.h>
+
+namespace platform::sdl {
+
+void openScreen(int display, const char* title);
+void closeScreen(int display);
+void closeAllScreens();
+
+// Shows what changed in the display's picture; returns whether any frame
+// pixel reached the desktop.
+bool presentPicture(int display, const DisplayPicture& picture);
+
+// The window is new, exposed or resized: show everything once more.
+void redrawScreen(Uint32 windowId);
+
+// The display an SDL window of ours covers, or -1 for none.
+int displayOfWindow(Uint32 windowId);
+
+bool anyScreenOpen();
+
+}  // namespace platform::sdl

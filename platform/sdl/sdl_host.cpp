@@ -1,0 +1,154 @@
+// The real desktop under the layer, through SDL2: displays, what they show,
+// input, time and message boxes. The monitors keep their own modes; each
+// display's 640 x 480 picture is scaled onto its full-screen window.
+#include "platform/host/host.h"
+#include "platform/host/layer_control.h"
+#include "platform/sdl/event_pump.h"
+#include "platform/sdl/first_frame_stamp.h"
+#include "platform/sdl/message_box.h"
+#include "platform/sdl/refresh_clock.h"
+#include "platform/sdl/screens.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+
+namespace platform {
+namespace {
+
+class SdlHost final : public Host {
+public:
+    int displayCount() override {
+        if (!videoReady()) return 0;
+        const int count = SDL_GetNumVideoDisplays();
+        return count > 0 ? count : 0;
+    }
+
+    DisplayMode desktopMode(int display) override {
+        SDL_DisplayMode mode{};
+        if (!videoReady() || SDL_GetDesktopDisplayMode(display, &mode) != 0) return {640, 480, 32, 60};
+        const DWORD bytes = SDL_BYTESPERPIXEL(mode.format);
+        return DisplayMode{static_cast<DWORD>(mode.w), static_cast<DWORD>(mode.h),
+                           bytes == 4 ? 32 : SDL_BITSPERPIXEL(mode.format),
+                           static_cast<DWORD>(mode.refresh_rate > 0 ? mode.refresh_rate : 60)};
+    }
+
+    // The monitor keeps its mode: whatever mode the program asks for, its
+    // picture is scaled onto the display as it is.
+    bool setDisplayMode(int, const DisplayMode&) override { return true; }
+
+    void openDeviceWindow(int display) override { sdl::openScreen(display, windowTitle().c_str()); }
+    void closeDeviceWindow(int display) override { sdl::closeScreen(display); }
+
+    void present(int display, const DisplayPicture& picture) override {
+        if (sdl::presentPicture(display, picture)) sdl::noteFrameShown();
+    }
+
+    void waitForVerticalBlank(int display) override { clockOf(display).waitForTick(); }
+
+    // Without a desktop nothing will ever arrive: as soon as the program has
+    // a window, it is asked to close instead of running unseen for ever.
+    void pollInput() override {
+        if (videoReady())
+            sdl::pumpEvents();
+        else if (hasShownWindow())
+            sdl::desktopGone();
+    }
+
+    void waitForInput() override {
+        if (videoReady())
+            sdl::waitForEvents();
+        else
+            sdl::desktopGone();
+    }
+
+    DWORD milliseconds() override {
+        return static_cast<DWORD>(static_cast<std::uint64_t>(sdl::monotonicNanoseconds()) / 1'000'000);
+    }
+
+    int messageBox(HWND, const char* text, const char* caption, UINT type) override {
+        return sdl::showMessageBox(text, caption, type);
+    }
+
+    void setCursorVisible(bool visible) override {
+        if (videoReady()) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+    }
+
+    // Without a desktop nothing is shown, so nothing comes to the front.
+    bool showActivates() override { return videoReady(); }
+
+    // Modes never really change, so the pointer never moves because of one.
+    bool modeChangeReportsPointer() override { return false; }
+
+private:
+    bool videoReady() {
+        if (!triedVideo) {
+            triedVideo = true;
+            // The desktop's own blanking and power saving stay in charge.
+            SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+            SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+            // Window pixels go straight to the display server's shared memory.
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            haveVideo = SDL_Init(SDL_INIT_VIDEO) == 0;
+            if (haveVideo && !showsAnything(SDL_GetCurrentVideoDriver())) {
+                // SDL falls back to drivers that draw into memory only; for a
+                // screen saver that is no desktop at all.
+                SDL_Quit();
+                haveVideo = false;
+            }
+            if (haveVideo) {
+                SDL_StopTextInput();
+                std::atexit(shutDown);
+            }
+        }
+        return haveVideo;
+    }
+
+    static bool showsAnything(const char* driver) {
+        const std::string name = driver ? driver : "";
+        return name != "offscreen" && name != "dummy";
+    }
+
+    static void shutDown() {
+        sdl::closeAllScreens();
+        SDL_Quit();
+    }
+
+    // The display's refresh, kept per display; 60 Hz when it is unknown.
+    sdl::RefreshClock& clockOf(int display) {
+        auto found = clocks.find(display);
+        if (found == clocks.end())
+            found = clocks.emplace(display, sdl::RefreshClock(
+                                                static_cast<int>(desktopMode(display).refreshRate)))
+                        .first;
+        return found->second;
+    }
+
+    static bool hasShownWindow() {
+        for (const WindowInfo& window : windowList())
+            if (!window.deviceWindow && !window.destroyed && window.visible) return true;
+        return false;
+    }
+
+    // The desktop shows the title of the program's own window.
+    static std::string windowTitle() {
+        for (const WindowInfo& window : windowList())
+            if (!window.deviceWindow && !window.destroyed && window.visible) return window.title;
+        return "Marevo";
+    }
+
+    bool triedVideo = false;
+    bool haveVideo = false;
+    std::map<int, sdl::RefreshClock> clocks;
+};
+
+}  // namespace
+
+Host& host() {
+    static SdlHost instance;
+    return instance;
+}
+
+}  // namespace platform
