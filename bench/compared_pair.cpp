@@ -55,11 +55,12 @@ void printRatios() {
         std::printf("  %-16s shipped %s   reference %s   %5.2fx faster [%5.2fx]\n", what.c_str(),
                     describe(what, shipped.minimum).c_str(), describe(what, reference->second.minimum).c_str(),
                     reference->second.minimum / shipped.minimum, reference->second.median / shipped.median);
-        const auto portable = timings.find(what + "/portable");
-        if (portable != timings.end() && portable->second.minimum > 0) {
-            std::printf("  %-16s portable %s  %5.2fx faster than reference\n", what.c_str(),
-                        describe(what, portable->second.minimum).c_str(),
-                        reference->second.minimum / portable->second.minimum);
+        for (const char* other : {"portable", "lookup_floor"}) {
+            const auto found = timings.find(what + "/" + other);
+            if (found == timings.end() || found->second.minimum <= 0) continue;
+            std::printf("  %-16s %-12s %s   %5.2fx faster than reference\n", what.c_str(), other,
+                        describe(what, found->second.minimum).c_str(),
+                        reference->second.minimum / found->second.minimum);
         }
     }
 }

@@ -1,5 +1,5 @@
 // Benchmarks come in pairs, "<what>/shipped" beside "<what>/reference"
-// (sometimes also "<what>/portable"), repeated and interleaved so that both
+// (sometimes also "<what>/portable" or "<what>/lookup_floor"), repeated and interleaved so that both
 // sides see the same machine. The minimum over the repetitions is the
 // figure least disturbed by other work on a shared machine.
 #pragma once

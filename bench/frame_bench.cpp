@@ -51,8 +51,39 @@ void portableFrame(benchmark::State& state) {
     countPixels(state);
 }
 
+// What no renderer can leave out: per pixel, one texture byte and one
+// light-map byte at data-dependent places. Here both are made as cheap as
+// they get: indices ready in a small array, every byte in the first-level
+// cache, nothing stored (the bytes are summed). 2 x 307,200 such lookups give
+// a frame time that no renderer built on the two lookups can beat here.
+constexpr int floorIndexCount = 4096;
+std::uint16_t floorIndex[floorIndexCount];
+
+void lookupFloor(benchmark::State& state) {
+    std::uint32_t random = 12345;
+    for (std::uint16_t& index : floorIndex) {
+        random = random * 1664525u + 1013904223u;
+        index = static_cast<std::uint16_t>(random >> 18);  // 0..16383: stays in the first-level cache
+    }
+    static_assert(2 * frameSize % floorIndexCount == 0);
+    for (auto _ : state) {
+        for (int done = 0; done < 2 * frameSize; done += floorIndexCount) {
+            unsigned sum0 = 0, sum1 = 0, sum2 = 0, sum3 = 0;
+            for (int k = 0; k < floorIndexCount; k += 4) {
+                sum0 += LightMap[floorIndex[k]];
+                sum1 += LightMap[floorIndex[k + 1]];
+                sum2 += LightMap[floorIndex[k + 2]];
+                sum3 += LightMap[floorIndex[k + 3]];
+            }
+            benchmark::DoNotOptimize(sum0 + sum1 + sum2 + sum3);
+        }
+    }
+    countPixels(state);
+}
+
 }  // namespace
 
 BENCHMARK(shippedFrame)->Name("renderFrame/shipped")->Apply(measureAsPair)->Unit(benchmark::kMicrosecond);
 BENCHMARK(referenceFrame)->Name("renderFrame/reference")->Apply(measureAsPair)->Unit(benchmark::kMicrosecond);
 BENCHMARK(portableFrame)->Name("renderFrame/portable")->Apply(measureAsPair)->Unit(benchmark::kMicrosecond);
+BENCHMARK(lookupFloor)->Name("renderFrame/lookup_floor")->Apply(measureAsPair)->Unit(benchmark::kMicrosecond);

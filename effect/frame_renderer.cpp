@@ -43,13 +43,20 @@ void renderFrameRows(std::uint8_t* destination, DWORD lightClock, DWORD scrollCl
         sampleRow(planeRows + p, columnPlane + p, boundTexture, WarpedImage + p);
     };
 
-    // Pass 2 of row y reads pass 1 up to row y + 2, so pass 1 runs two rows
-    // ahead; the frame is the same as with two whole-frame passes.
-    sample(0);
-    sample(1);
-    for (int y = 0; y < frameHeight; ++y) {
-        if (y + 2 < frameHeight) sample(y + 2);
-        lightRow(WarpedImage + y * frameWidth, lightOffset + y * lightMapSide, destination + y * frameWidth);
+    // Pass 2 of row y reads pass 1 up to row y + 2, so the passes take turns
+    // over bands of rows, pass 1 two rows ahead: the frame is the same as with
+    // two whole-frame passes, and the rows pass 2 reads are still in the
+    // first-level cache. Bands of several rows beat single rows here: each
+    // pass keeps its own table hot for longer.
+    constexpr int band = 8;
+    static_assert(frameHeight % band == 0);
+    int sampled = 0;
+    for (int top = 0; top < frameHeight; top += band) {
+        const int needed = top + band + 2 < frameHeight ? top + band + 2 : frameHeight;
+        for (; sampled < needed; ++sampled) sample(sampled);
+        for (int y = top; y < top + band; ++y) {
+            lightRow(WarpedImage + y * frameWidth, lightOffset + y * lightMapSide, destination + y * frameWidth);
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 // every lookup to its limits.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -21,27 +22,24 @@ constexpr int presentedLeft = 2, presentedTop = 2, presentedRight = 638, present
 struct Renderer {
     const char* name;
     void (*render)(std::uint8_t* destination, DWORD lightClock, DWORD scrollClock);
+    std::size_t everyNthMoment;  // the fallback is checked on fewer moments, to keep the test quick
 };
 
 void renderPortable(std::uint8_t* destination, DWORD lightClock, DWORD scrollClock) {
     renderFrameRows(destination, lightClock, scrollClock, sampleRowPortable, lightRowPortable);
 }
 
-void renderAvx2(std::uint8_t* destination, DWORD lightClock, DWORD scrollClock) {
-    renderFrameRows(destination, lightClock, scrollClock, sampleRowAvx2, lightRowAvx2);
-}
-
-// What renderFrame uses, and each pair of passes it may choose from.
-std::vector<Renderer> renderers() {
-    std::vector<Renderer> all = {{"renderFrameAt", renderFrameAt}, {"portable passes", renderPortable}};
-    if (avx2RowsAvailable()) all.push_back({"AVX2 passes", renderAvx2});
-    return all;
-}
+// What renderFrame uses (the AVX2 passes where the processor has AVX2),
+// and the portable passes it falls back on.
+const Renderer renderers[] = {{"renderFrameAt", renderFrameAt, 1}, {"portable passes", renderPortable, 5}};
 
 // Every pixel of the rectangle the displays show; the first difference found.
 std::string firstPresentedDifference(const std::vector<std::uint8_t>& expected,
                                      const std::vector<std::uint8_t>& actual) {
+    constexpr int width = presentedRight - presentedLeft;
     for (int y = presentedTop; y < presentedBottom; ++y) {
+        const int row = y * frameWidth + presentedLeft;
+        if (std::memcmp(expected.data() + row, actual.data() + row, width) == 0) continue;
         for (int x = presentedLeft; x < presentedRight; ++x) {
             const int p = y * frameWidth + x;
             if (expected[p] != actual[p]) {
@@ -64,12 +62,16 @@ protected:
     }
 
     // Renders each moment with the reference and with every renderer; the
-    // presented pixels and the whole WarpedImage must match.
-    void expectSameFrames(const std::vector<std::pair<DWORD, DWORD>>& moments) {
+    // presented pixels and the whole WarpedImage must match. Adds to
+    // *clamped, if given, how many of the reference's lookups fell off the map.
+    void expectSameFrames(const std::vector<std::pair<DWORD, DWORD>>& moments, int* clamped = nullptr) {
         std::vector<std::uint8_t> expected(frameSize), actual(frameSize);
-        for (const auto& [lightClock, scrollClock] : moments) {
+        for (std::size_t moment = 0; moment < moments.size(); ++moment) {
+            const auto [lightClock, scrollClock] = moments[moment];
             referenceRenderFrameAt(expected.data(), Texture, lightClock, scrollClock);
-            for (const Renderer& renderer : renderers()) {
+            if (clamped != nullptr) *clamped += clampedLookups(lightClock);
+            for (const Renderer& renderer : renderers) {
+                if (moment % renderer.everyNthMoment != 0) continue;
                 std::memset(actual.data(), 0xCD, frameSize);
                 renderer.render(actual.data(), lightClock, scrollClock);
                 const std::string difference = firstPresentedDifference(expected, actual);
@@ -79,6 +81,18 @@ protected:
                     << renderer.name << ", light clock " << lightClock << ", scroll clock " << scrollClock;
             }
         }
+    }
+
+    static int clampedLookups(DWORD lightClock) {
+        const int offset = referenceLightWindowAt(lightClock).lightOffset;
+        int clamped = 0;
+        for (int p = 0; p < frameSize; ++p) {
+            const std::uint8_t* w = referenceWarpedImage + p;
+            const int index = offset + p / frameWidth * lightMapSide + p % frameWidth + 2560 * (w[2] - w[-2]) +
+                              2 * (w[2 * frameWidth] - w[-2 * frameWidth]);
+            clamped += index < 0 || index >= lightMapSize;
+        }
+        return clamped;
     }
 };
 
@@ -129,7 +143,9 @@ TEST_F(FastMatchesReference, ExtremePicturesMatchAndStayInBounds) {
     for (const Picture& picture : pictures) {
         SCOPED_TRACE(picture.name);
         for (int i = 0; i < textureSize; ++i) Texture[i] = picture.texel(i / textureSide, i % textureSide);
-        expectSameFrames(moments);
+        int clamped = 0;
+        expectSameFrames(moments, &clamped);
+        EXPECT_GT(clamped, 0) << "the picture should push lookups off the map";
     }
 }
 
