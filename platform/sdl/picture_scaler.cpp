@@ -50,6 +50,7 @@ void PictureScaler::configure(int pictureWidth, int pictureHeight, Area target) 
     pictureWidth_ = pictureWidth;
     pictureHeight_ = pictureHeight;
     target_ = target;
+    spreadEnlarged_ = nullptr;
     if (target.empty() || pictureWidth <= 0 || pictureHeight <= 0) {
         target_ = {};
         sourceColumn_.clear();
@@ -60,6 +61,9 @@ void PictureScaler::configure(int pictureWidth, int pictureHeight, Area target) 
     }
     buildMap(pictureWidth, target.width, sourceColumn_, firstColumn_);
     buildMap(pictureHeight, target.height, sourceRow_, firstRow_);
+    // Room for a vector read past the last converted pixel.
+    converted_.assign(static_cast<std::size_t>(pictureWidth) + 8, 0);
+    spreadEnlarged_ = target.width >= pictureWidth ? enlargedRowSpreader() : nullptr;
 }
 
 Area PictureScaler::windowAreaOf(Area pictureArea) const {
@@ -75,12 +79,34 @@ Area PictureScaler::windowAreaOf(Area pictureArea) const {
     return Area{target_.x + x0, target_.y + y0, x1 - x0, y1 - y0};
 }
 
+namespace {
+
+// Eight indices per load: the table lookups then need no byte loads of
+// their own.
+void convertRow(const std::uint8_t* __restrict in, int count,
+                const std::uint32_t* __restrict colour, std::uint32_t* __restrict out) {
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, in + i, sizeof eight);
+        for (int k = 0; k < 8; ++k) out[i + k] = colour[(eight >> (8 * k)) & 0xFF];
+    }
+    for (; i < count; ++i) out[i] = colour[in[i]];
+}
+
+}  // namespace
+
 void PictureScaler::draw(const std::uint8_t* picture, long picturePitch, Area pictureArea,
                          const std::array<std::uint32_t, 256>& colours, std::uint32_t* window,
                          long windowPitchBytes) const {
     const Area area = windowAreaOf(pictureArea);
     if (area.empty()) return;
+    const int left = std::clamp(pictureArea.x, 0, pictureWidth_);
+    const int right = std::clamp(pictureArea.x + pictureArea.width, left, pictureWidth_);
     const std::uint32_t* const colour = colours.data();
+    std::uint32_t* const converted = converted_.data();
+    // Window columns of the area, and the picture column each one shows,
+    // counted from the area's first picture column.
     const std::uint16_t* const columns = sourceColumn_.data() + (area.x - target_.x);
     auto* const base = reinterpret_cast<std::uint8_t*>(window);
     const std::size_t rowBytes = static_cast<std::size_t>(area.width) * sizeof(std::uint32_t);
@@ -91,15 +117,26 @@ void PictureScaler::draw(const std::uint8_t* picture, long picturePitch, Area pi
         const int sourceRow = sourceRow_[static_cast<std::size_t>(y - target_.y)];
         if (sourceRow == previousSource) {
             // An enlarged picture row covers several window rows: copy the one
-            // already converted.
+            // already made.
             std::memcpy(out, previous, rowBytes);
             continue;
         }
-        const std::uint8_t* in = picture + sourceRow * picturePitch;
-        for (int x = 0; x < area.width; ++x) out[x] = colour[in[columns[x]]];
+        // Each picture pixel through the colours once, then spread over the
+        // window columns that show it.
+        convertRow(picture + sourceRow * picturePitch + left, right - left, colour, converted);
+        spreadRow(converted, left, columns, area.width, out);
         previous = out;
         previousSource = sourceRow;
     }
+}
+
+void PictureScaler::spreadRow(const std::uint32_t* converted, int left,
+                              const std::uint16_t* columns, int width, std::uint32_t* out) const {
+    if (spreadEnlarged_) {
+        spreadEnlarged_(converted, left, columns, width, out);
+        return;
+    }
+    for (int x = 0; x < width; ++x) out[x] = converted[columns[x] - left];
 }
 
 }  // namespace platform::sdl

@@ -21,6 +21,14 @@ struct Area {
 // on the two sides where the aspect ratios differ.
 Area fitPicture(int pictureWidth, int pictureHeight, int windowWidth, int windowHeight);
 
+// out[x] = converted[columns[x] - left] for x below width, for an enlarged
+// row: eight window columns show at most eight picture columns, and eight
+// entries past every converted pixel are readable.
+using SpreadRow = void (*)(const std::uint32_t* converted, int left, const std::uint16_t* columns,
+                           int width, std::uint32_t* out);
+// A vectorised SpreadRow where the processor has one, else null.
+SpreadRow enlargedRowSpreader();
+
 class PictureScaler {
 public:
     // Prepares the mapping from window pixels to picture pixels.
@@ -49,6 +57,15 @@ private:
     // (one extra entry closes the last range), relative to the target.
     std::vector<int> firstColumn_;
     std::vector<int> firstRow_;
+    // One picture row through the colours, reused row after row.
+    mutable std::vector<std::uint32_t> converted_;
+    // Set when every picture column shows in at least one window column, so
+    // that any eight window columns of a row show at most eight picture
+    // columns, and the processor has a fast way for that case.
+    SpreadRow spreadEnlarged_ = nullptr;
+
+    void spreadRow(const std::uint32_t* converted, int left, const std::uint16_t* columns,
+                   int width, std::uint32_t* out) const;
 };
 
 }  // namespace platform::sdl
