@@ -88,7 +88,8 @@ TEST(FrameUpload, FailedLockOnTheOnlyDisplaySkipsRenderingButStillPresents) {
     EXPECT_TRUE(showsFrame(run.shown[2][0], expectedFrame(clockOfFrame(1))));
     EXPECT_TRUE(showsFrame(run.shown[3][0], expectedFrame(clockOfFrame(3))));
     EXPECT_EQ(sim::countCalls("Blt"), 4);
-    EXPECT_EQ(sim::countCalls("Unlock"), 3);  // none for the failed lock
+    EXPECT_EQ(sim::countCalls("Unlock"), 3);        // none for the failed lock
+    EXPECT_EQ(sim::countCalls("timeGetTime"), 2 * 3);  // nor any rendering
     EXPECT_TRUE(std::all_of(SharedFrame, SharedFrame + frameSize, [](std::uint8_t b) { return b == 0xA5; }));
 }
 
@@ -119,5 +120,24 @@ TEST_P(WiderPitch, StillShowsTheFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, WiderPitch, ::testing::Values(1, 2));
+
+// The renderer reads the clock twice per frame: the light from the first
+// reading, the scroll from the second.
+TEST(FrameUpload, LightAndScrollComeFromTheirOwnClockReadings) {
+    freshDesktop(2);
+    sim::setTime(50000);
+    sim::afterCall("timeGetTime", -1, 1, [] { sim::advanceTime(2500); });
+    Shown shown;
+    sim::everyFrame([&](int frame) {
+        if (frame != 2) return;
+        shown = shownOn(1);
+        sim::deliver(sim::keyDown('Q'));
+    });
+    EXPECT_EQ(runWinMain(), 0);
+
+    EXPECT_TRUE(showsFrame(shown, expectedFrame(50000, 52500)));
+    // Two frames, each rendered once for both displays.
+    EXPECT_EQ(sim::countCalls("timeGetTime"), 4);
+}
 
 }  // namespace

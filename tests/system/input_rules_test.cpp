@@ -116,6 +116,17 @@ TEST(InputRules, MoveLeftPendingByTheModeChangeIsDropped) {
     EXPECT_EQ(discarding, 1);
 }
 
+// Client coordinates are signed: a display left of or above the primary
+// one reports negative positions, and the origin keeps them so.
+TEST(InputRules, OriginKeepsNegativeCoordinates) {
+    freshDesktop(1);
+    sim::onFrame(1, sim::mouseMove(-30, -4));
+    sim::onFrame(2, sim::keyDown('Q'));
+    EXPECT_EQ(runWinMain(), 0);
+    EXPECT_EQ(mouseOrigin.x, -30);
+    EXPECT_EQ(mouseOrigin.y, -4);
+}
+
 TEST(InputRules, PointerIsHiddenOverTheWindow) {
     freshDesktop(1);
     sim::onFrame(1, sim::mouseMove(20, 20));
