@@ -145,7 +145,11 @@ TEST(DeviceSet, ThreeDisplaysAreSetUpInEnumerationOrder) {
         EXPECT_EQ(steps[2].refreshRate, 0u);
         EXPECT_EQ(steps[2].flags, 0u);
         EXPECT_EQ(steps[3].object, sim::ObjectKind::primarySurface);
+        EXPECT_EQ(steps[3].flags, static_cast<DWORD>(DDSD_CAPS));
+        EXPECT_EQ(steps[3].caps, static_cast<DWORD>(DDSCAPS_PRIMARYSURFACE));
         EXPECT_EQ(steps[4].object, sim::ObjectKind::offscreenSurface);
+        EXPECT_EQ(steps[4].flags, static_cast<DWORD>(DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH));
+        EXPECT_EQ(steps[4].caps, static_cast<DWORD>(DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY));
         EXPECT_EQ(steps[4].width, 640u);
         EXPECT_EQ(steps[4].height, 480u);
         EXPECT_GT(sim::display(device).presents, 0);

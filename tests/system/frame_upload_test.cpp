@@ -55,6 +55,13 @@ TEST(FrameUpload, OneDisplayRendersStraightIntoTheLockedSurface) {
         EXPECT_TRUE(showsFrame(run.shown[k][0], expectedFrame(clockOfFrame(k)))) << "frame " << k;
     }
     EXPECT_TRUE(std::all_of(SharedFrame, SharedFrame + frameSize, [](std::uint8_t b) { return b == 0xA5; }));
+    // The whole surface, waiting until it can be locked.
+    for (const sim::Call& call : saver_test::callsOf({"Lock", "Unlock"})) {
+        EXPECT_FALSE(call.rect.has_value()) << sim::formatCall(call);
+        if (call.name == "Lock") {
+            EXPECT_EQ(call.flags, static_cast<DWORD>(DDLOCK_WAIT));
+        }
+    }
 }
 
 class SeveralDisplays : public ::testing::TestWithParam<int> {};
