@@ -1,0 +1,217 @@
+// The Linux saver end to end on a private Xvfb screen: run modes, what the
+// screen shows, and the input that does and does not end it.
+#include "desktop_session.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <set>
+
+namespace desktop_test {
+namespace {
+
+const std::string saver = MAREVO_PROGRAM;
+
+// The picture's palette as the displays receive it: each 6-bit component c
+// of resources/marevo.rix widened to c * 4 + c / 16.
+// (Entries repeat, so the set holds fewer than 256 colours.) Empty when the
+// file cannot be read.
+std::set<std::uint32_t> convertedPalette() {
+    std::ifstream in(MAREVO_PICTURE, std::ios::binary);
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+    std::set<std::uint32_t> colours;
+    if (bytes.size() != 66314) return colours;
+    for (int i = 0; i < 256; ++i) {
+        std::uint32_t colour = 0;
+        for (int k = 0; k < 3; ++k) {
+            const auto c = static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[10 + 3 * i + k]));
+            colour = (colour << 8) | (c * 4 + c / 16);
+        }
+        colours.insert(colour);
+    }
+    return colours;
+}
+
+class SaverOnDesktop : public testing::Test {
+protected:
+    void SetUp() override {
+        if (findTool("Xvfb").empty()) GTEST_SKIP() << "Xvfb is not installed";
+        ASSERT_FALSE(findTool("xdotool").empty()) << "xdotool is needed";
+    }
+
+    // Starts Xvfb, puts the pointer at (200, 200) and starts the saver with
+    // the arguments; true once the saver's window is on the screen.
+    bool startSaver(const std::vector<std::string>& arguments = {}, int width = 1024,
+                    int height = 768) {
+        program.reset();  // whatever ran on the previous screen goes first
+        watch.reset();
+        screen = std::make_unique<XvfbScreen>(width, height);
+        if (!screen->running()) return false;
+        xdotool({"mousemove", "200", "200"});
+        watch = std::make_unique<WindowWatch>(screen->display());
+        std::vector<std::string> command{saver};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        program = std::make_unique<Child>(command, screen->display());
+        return watch->waitForMappedWindow(milliseconds(10000));
+    }
+
+    void xdotool(const std::vector<std::string>& arguments) {
+        std::vector<std::string> command{findTool("xdotool")};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        ASSERT_EQ(runTool(command, screen->display()), 0);
+    }
+
+    // The saver still runs after a while (the start-up is over, frames go on).
+    bool stillRunningAfter(milliseconds pause) {
+        return !program->waitForExit(pause).has_value();
+    }
+
+    std::unique_ptr<XvfbScreen> screen;
+    std::unique_ptr<WindowWatch> watch;
+    std::unique_ptr<Child> program;
+};
+
+TEST_F(SaverOnDesktop, ConfigurationAndPreviewRequestsEndWithOneAndNoWindow) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"/c"}, std::vector<std::string>{"/p", "1"}}) {
+        SCOPED_TRACE(arguments[0]);
+        screen = std::make_unique<XvfbScreen>(640, 480);
+        ASSERT_TRUE(screen->running());
+        WindowWatch windows(screen->display());
+        std::vector<std::string> command{saver};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        Child request(command, screen->display());
+        EXPECT_EQ(request.waitForExit(milliseconds(2000)), 1);
+        EXPECT_EQ(windows.windowsCreated(), 0);
+    }
+}
+
+TEST_F(SaverOnDesktop, WithoutAnyDisplayEndsAtOnceWithZero) {
+    Child noDisplay({saver}, "");
+    EXPECT_EQ(noDisplay.waitForExit(milliseconds(3000)), 0);
+    XvfbScreen ended(64, 64);
+    ASSERT_TRUE(ended.running());
+    ended.stop();  // its display number now leads nowhere
+    Child unreachable({saver}, ended.display());
+    EXPECT_EQ(unreachable.waitForExit(milliseconds(3000)), 0);
+}
+
+struct ScreenCase {
+    int width;
+    int height;
+    // Where the 640 x 480 picture lands: scale 1.5 both ways here, so the two
+    // never-blitted picture pixels along each edge are three screen pixels.
+    int pictureX, pictureY, pictureWidth, pictureHeight;
+};
+
+void PrintTo(const ScreenCase& c, std::ostream* out) { *out << c.width << "x" << c.height; }
+
+class SaverPicture : public SaverOnDesktop, public testing::WithParamInterface<ScreenCase> {};
+
+TEST_P(SaverPicture, ShowsTheEffectInThePaletteScaledWithItsAspectKept) {
+    const ScreenCase c = GetParam();
+    ASSERT_TRUE(startSaver({}, c.width, c.height));
+    ASSERT_TRUE(stillRunningAfter(milliseconds(1500)));
+    const std::string file = testing::TempDir() + "marevo-desktop-" + std::to_string(c.width) +
+                             "x" + std::to_string(c.height) + ".png";
+    const std::optional<Screenshot> shot = takeScreenshot(screen->display(), file);
+    ASSERT_TRUE(shot.has_value()) << "import -window root failed";
+    ASSERT_EQ(shot->width, c.width);
+    ASSERT_EQ(shot->height, c.height);
+
+    const std::set<std::uint32_t> palette = convertedPalette();
+    ASSERT_FALSE(palette.empty()) << "resources/marevo.rix unreadable";
+    const int band = 3;  // two picture pixels at scale 1.5
+    std::set<std::uint32_t> seen;
+    int outsidePalette = 0;
+    int litBar = 0;
+    int litBand = 0;
+    int litPicture = 0;
+    for (int y = 0; y < c.height; ++y) {
+        for (int x = 0; x < c.width; ++x) {
+            const std::uint32_t colour = shot->at(x, y);
+            const int px = x - c.pictureX;
+            const int py = y - c.pictureY;
+            const bool inPicture = px >= 0 && py >= 0 && px < c.pictureWidth && py < c.pictureHeight;
+            const bool inBand = inPicture && (px < band || py < band || px >= c.pictureWidth - band ||
+                                              py >= c.pictureHeight - band);
+            if (!inPicture) {
+                litBar += colour != 0;
+            } else if (inBand) {
+                litBand += colour != 0;
+            } else {
+                seen.insert(colour);
+                outsidePalette += palette.count(colour) == 0;
+                litPicture += colour != 0;
+            }
+        }
+    }
+    EXPECT_EQ(litBar, 0) << "the bars are black";
+    EXPECT_EQ(litBand, 0) << "the never-blitted band is black";
+    EXPECT_EQ(outsidePalette, 0) << "every colour is one of the palette's";
+    EXPECT_GT(seen.size(), 60u) << "a lit relief, not a flat picture";
+    EXPECT_GT(litPicture, c.pictureWidth * c.pictureHeight / 10) << "the light spot shows";
+    // Lit pixels reach near every edge of the picture area: it fills it.
+    auto litNear = [&](int x0, int y0, int x1, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (shot->at(x, y) != 0) return true;
+        return false;
+    };
+    const int l = c.pictureX, t = c.pictureY, r = c.pictureX + c.pictureWidth,
+              b = c.pictureY + c.pictureHeight;
+    const bool reachesLeftOrRight = litNear(l + band, t, l + band + 40, b) ||
+                                    litNear(r - band - 40, t, r - band, b);
+    const bool reachesTopOrBottom = litNear(l, t + band, r, t + band + 40) ||
+                                    litNear(l, b - band - 40, r, b - band);
+    EXPECT_TRUE(reachesLeftOrRight && reachesTopOrBottom) << "the picture fills its area";
+    EXPECT_TRUE(program->running());
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, SaverPicture,
+                         testing::Values(ScreenCase{1280, 720, 160, 0, 960, 720},   // bars left and right
+                                         ScreenCase{960, 1000, 0, 140, 960, 720}),  // bars above and below
+                         [](const testing::TestParamInfo<ScreenCase>& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
+
+TEST_F(SaverOnDesktop, ButtonsAndTheWheelDoNotEndItButAKeyDoesWithinASecond) {
+    ASSERT_TRUE(startSaver());
+    ASSERT_TRUE(stillRunningAfter(milliseconds(1000)));
+    xdotool({"click", "1"});
+    xdotool({"click", "3"});
+    xdotool({"click", "4"});  // a wheel notch
+    ASSERT_TRUE(stillRunningAfter(milliseconds(1000))) << "a click ended the saver";
+    const auto pressed = Clock::now();
+    xdotool({"key", "space"});
+    EXPECT_EQ(program->waitForExit(milliseconds(1000)), 0);
+    EXPECT_LT(Clock::now() - pressed, milliseconds(1000));
+}
+
+TEST_F(SaverOnDesktop, KeysWithAltAndF10EndItToo) {
+    for (const char* key : {"alt+x", "F10"}) {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(startSaver());
+        ASSERT_TRUE(stillRunningAfter(milliseconds(800)));
+        xdotool({"key", key});
+        EXPECT_EQ(program->waitForExit(milliseconds(1000)), 0);
+    }
+}
+
+TEST_F(SaverOnDesktop, AOnePixelMoveAwayFromTheFirstReportedPositionEndsIt) {
+    ASSERT_TRUE(startSaver());  // the pointer rests at (200, 200)
+    ASSERT_TRUE(stillRunningAfter(milliseconds(1000)));
+    // The place where the window appeared under the pointer is the first
+    // position reported, unless the saver's set-up dropped that report; then
+    // the first move is, and ends nothing.
+    xdotool({"mousemove", "201", "200"});
+    if (stillRunningAfter(milliseconds(700))) {
+        xdotool({"mousemove", "201", "201"});
+    }
+    EXPECT_EQ(program->waitForExit(milliseconds(1000)), 0);
+}
+
+}  // namespace
+}  // namespace desktop_test
