@@ -120,12 +120,7 @@ XvfbScreen::XvfbScreen(int width, int height) {
     if (!number.empty()) display_ = ":" + number;
 }
 
-XvfbScreen::~XvfbScreen() { stop(); }
-
-void XvfbScreen::stop() {
-    desktop_test::stop(pid_);
-    pid_ = -1;
-}
+XvfbScreen::~XvfbScreen() { stop(pid_); }
 
 Child::Child(const std::vector<std::string>& command, const std::string& display,
              const std::vector<std::string>& extraEnvironment) {

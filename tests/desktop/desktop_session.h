@@ -27,7 +27,6 @@ public:
     XvfbScreen& operator=(const XvfbScreen&) = delete;
 
     bool running() const { return pid_ > 0 && !display_.empty(); }
-    void stop();  // the display number then names no server
     const std::string& display() const { return display_; }  // ":N"
 
 private:

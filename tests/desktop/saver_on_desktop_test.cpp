@@ -90,10 +90,9 @@ TEST_F(SaverOnDesktop, ConfigurationAndPreviewRequestsEndWithOneAndNoWindow) {
 TEST_F(SaverOnDesktop, WithoutAnyDisplayEndsAtOnceWithZero) {
     Child noDisplay({saver}, "");
     EXPECT_EQ(noDisplay.waitForExit(milliseconds(3000)), 0);
-    XvfbScreen ended(64, 64);
-    ASSERT_TRUE(ended.running());
-    ended.stop();  // its display number now leads nowhere
-    Child unreachable({saver}, ended.display());
+    // A display that no server serves (Xvfb picks the lowest free numbers,
+    // so no parallel test takes this one).
+    Child unreachable({saver}, ":65500");
     EXPECT_EQ(unreachable.waitForExit(milliseconds(3000)), 0);
 }
 
