@@ -4,6 +4,8 @@
 // avx2RowsAvailable() says so.
 #include <immintrin.h>
 
+#include <cstring>
+
 #include "effect/effect_tables.h"
 #include "effect/frame_rows.h"
 
@@ -67,28 +69,39 @@ MAREVO_AVX2 void sampleRowAvx2(const std::uint8_t* planeRow, const std::uint8_t*
 MAREVO_AVX2 void lightRowAvx2(const std::uint8_t* warpedRow, std::int32_t mapIndex, std::uint8_t* destinationRow) {
     // (h, v) pairs of 16-bit lanes, multiplied and summed pairwise: 2560 h + 2 v.
     const __m256i slopeWeights = _mm256_set1_epi32((2 << 16) | 2560);
-    // The pair unpacks take pixels 0-3 and 8-11 (low), 4-7 and 12-15 (high).
+    // The pair unpacks take pixels 0-3 and 8-11 (low), 4-7 and 12-15 (high);
+    // the cells are stored in that order and put back in place by the lookups.
     __m256i lowBase = _mm256_add_epi32(_mm256_set1_epi32(mapIndex), _mm256_setr_epi32(0, 1, 2, 3, 8, 9, 10, 11));
     __m256i highBase = _mm256_add_epi32(_mm256_set1_epi32(mapIndex), _mm256_setr_epi32(4, 5, 6, 7, 12, 13, 14, 15));
     const __m256i step = _mm256_set1_epi32(16);
-    const __m256i firstCell = _mm256_setzero_si256();
+    // One unsigned minimum clamps both ways: a negative index wraps above the
+    // map and lands on its last cell, 0 like its first.
     const __m256i lastCell = _mm256_set1_epi32(lightMapSize - 1);
 
-    alignas(32) std::int32_t cell[frameWidth];
+    alignas(32) std::uint32_t cell[frameWidth];
     for (int x = 0; x < frameWidth; x += 16) {
         const std::uint8_t* w = warpedRow + x;
         const __m256i h = _mm256_sub_epi16(load16Wide(w + 2), load16Wide(w - 2));
         const __m256i v = _mm256_sub_epi16(load16Wide(w + 2 * frameWidth), load16Wide(w - 2 * frameWidth));
-        __m256i low = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(h, v), slopeWeights), lowBase);
-        __m256i high = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(h, v), slopeWeights), highBase);
-        low = _mm256_min_epi32(_mm256_max_epi32(low, firstCell), lastCell);
-        high = _mm256_min_epi32(_mm256_max_epi32(high, firstCell), lastCell);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(cell + x), _mm256_permute2x128_si256(low, high, 0x20));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(cell + x + 8), _mm256_permute2x128_si256(low, high, 0x31));
+        const __m256i low = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(h, v), slopeWeights), lowBase);
+        const __m256i high = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(h, v), slopeWeights), highBase);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(cell + x), _mm256_min_epu32(low, lastCell));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(cell + x + 8), _mm256_min_epu32(high, lastCell));
         lowBase = _mm256_add_epi32(lowBase, step);
         highBase = _mm256_add_epi32(highBase, step);
     }
+    // Single byte loads and stores, the cells read two at a time: fewer
+    // memory operations per pixel than inserting the bytes into vectors,
+    // which is what limits this pass.
+    constexpr int pixelOfCell[16] = {0, 1, 2, 3, 8, 9, 10, 11, 4, 5, 6, 7, 12, 13, 14, 15};
     for (int x = 0; x < frameWidth; x += 16) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(destinationRow + x), lookUp16(LightMap, cell + x));
+        std::uint8_t* d = destinationRow + x;
+#pragma GCC unroll 8
+        for (int k = 0; k < 16; k += 2) {
+            std::uint64_t pair;
+            std::memcpy(&pair, cell + x + k, sizeof pair);
+            d[pixelOfCell[k]] = LightMap[static_cast<std::uint32_t>(pair)];
+            d[pixelOfCell[k + 1]] = LightMap[pair >> 32];
+        }
     }
 }
