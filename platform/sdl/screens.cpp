@@ -1,11 +1,15 @@
 #include "platform/sdl/screens.h"
 
 #include "platform/sdl/picture_scaler.h"
+#include "platform/sdl/server_scaled_window.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace platform::sdl {
@@ -29,6 +33,8 @@ struct Screen {
     std::array<std::uint32_t, 256> colours{};
     PictureScaler scaler;
     bool stale = true;  // the whole window needs drawing
+    // Set where the X server scales the picture; else this process does.
+    std::shared_ptr<ServerScaledWindow> server;
 };
 
 std::vector<Screen> screens;
@@ -90,7 +96,27 @@ SDL_Surface* prepareSurface(Screen& screen) {
     return surface;
 }
 
+bool drawByServer(Screen& screen, Area changed) {
+    ServerScaledWindow& server = *screen.server;
+    const bool whole = screen.stale;
+    if (whole) {
+        for (std::size_t i = 0; i < screen.colours.size(); ++i) {
+            const PALETTEENTRY& entry = screen.palette[i];
+            screen.colours[i] = screen.hasPalette
+                                    ? server.pixelOf(entry.peRed, entry.peGreen, entry.peBlue)
+                                    : server.pixelOf(0, 0, 0);
+        }
+    }
+    if (!server.draw(screen.indices.data(), static_cast<long>(screen.width),
+                     static_cast<int>(screen.width), static_cast<int>(screen.height), changed,
+                     screen.shown, whole, screen.colours))
+        return false;
+    screen.stale = false;
+    return true;
+}
+
 bool draw(Screen& screen, Area changed) {
+    if (screen.server) return drawByServer(screen, changed);
     SDL_Surface* surface = prepareSurface(screen);
     if (!surface) return false;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
@@ -112,6 +138,13 @@ bool draw(Screen& screen, Area changed) {
     return SDL_UpdateWindowSurfaceRects(screen.window, &rect, 1) == 0;
 }
 
+// MAREVO_PRESENT=surface keeps the scaling in this process even where the
+// X server could do it (for comparing the two).
+bool scaleInProcess() {
+    const char* choice = std::getenv("MAREVO_PRESENT");
+    return choice && std::string(choice) == "surface";
+}
+
 }  // namespace
 
 void openScreen(int display, const char* title) {
@@ -131,12 +164,14 @@ void openScreen(int display, const char* title) {
     }
     screen.windowId = SDL_GetWindowID(screen.window);
     SDL_RaiseWindow(screen.window);
+    if (!scaleInProcess()) screen.server = ServerScaledWindow::attach(screen.window);
     draw(screen, {});
 }
 
 void closeScreen(int display) {
     Screen* screen = screenOf(display);
     if (!screen) return;
+    screen->server.reset();  // its pictures belong to the window
     SDL_DestroyWindow(screen->window);
     *screen = Screen{};
 }

@@ -43,7 +43,7 @@ protected:
     // Starts Xvfb, puts the pointer at (200, 200) and starts the saver with
     // the arguments; true once the saver's window is on the screen.
     bool startSaver(const std::vector<std::string>& arguments = {}, int width = 1024,
-                    int height = 768) {
+                    int height = 768, const std::vector<std::string>& environment = {}) {
         program.reset();  // whatever ran on the previous screen goes first
         watch.reset();
         screen = std::make_unique<XvfbScreen>(width, height);
@@ -52,7 +52,7 @@ protected:
         watch = std::make_unique<WindowWatch>(screen->display());
         std::vector<std::string> command{saver};
         command.insert(command.end(), arguments.begin(), arguments.end());
-        program = std::make_unique<Child>(command, screen->display());
+        program = std::make_unique<Child>(command, screen->display(), environment);
         return watch->waitForMappedWindow(milliseconds(10000));
     }
 
@@ -97,6 +97,9 @@ TEST_F(SaverOnDesktop, WithoutAnyDisplayEndsAtOnceWithZero) {
 }
 
 struct ScreenCase {
+    // How the picture reaches the window: scaled by the X server (the host's
+    // choice where it can), or by the saver itself into the window surface.
+    const char* present;
     int width;
     int height;
     // Where the 640 x 480 picture lands: scale 1.5 both ways here, so the two
@@ -104,16 +107,18 @@ struct ScreenCase {
     int pictureX, pictureY, pictureWidth, pictureHeight;
 };
 
-void PrintTo(const ScreenCase& c, std::ostream* out) { *out << c.width << "x" << c.height; }
+std::string nameOf(const ScreenCase& c) {
+    return std::string(c.present) + "_" + std::to_string(c.width) + "x" + std::to_string(c.height);
+}
+void PrintTo(const ScreenCase& c, std::ostream* out) { *out << nameOf(c); }
 
 class SaverPicture : public SaverOnDesktop, public testing::WithParamInterface<ScreenCase> {};
 
 TEST_P(SaverPicture, ShowsTheEffectInThePaletteScaledWithItsAspectKept) {
     const ScreenCase c = GetParam();
-    ASSERT_TRUE(startSaver({}, c.width, c.height));
+    ASSERT_TRUE(startSaver({}, c.width, c.height, {std::string("MAREVO_PRESENT=") + c.present}));
     ASSERT_TRUE(stillRunningAfter(milliseconds(1500)));
-    const std::string file = testing::TempDir() + "marevo-desktop-" + std::to_string(c.width) +
-                             "x" + std::to_string(c.height) + ".png";
+    const std::string file = testing::TempDir() + "marevo-desktop-" + nameOf(c) + ".png";
     const std::optional<Screenshot> shot = takeScreenshot(screen->display(), file);
     ASSERT_TRUE(shot.has_value()) << "import -window root failed";
     ASSERT_EQ(shot->width, c.width);
@@ -169,11 +174,14 @@ TEST_P(SaverPicture, ShowsTheEffectInThePaletteScaledWithItsAspectKept) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, SaverPicture,
-                         testing::Values(ScreenCase{1280, 720, 160, 0, 960, 720},   // bars left and right
-                                         ScreenCase{960, 1000, 0, 140, 960, 720}),  // bars above and below
+                         testing::Values(
+                             // bars left and right / above and below
+                             ScreenCase{"server", 1280, 720, 160, 0, 960, 720},
+                             ScreenCase{"server", 960, 1000, 0, 140, 960, 720},
+                             ScreenCase{"surface", 1280, 720, 160, 0, 960, 720},
+                             ScreenCase{"surface", 960, 1000, 0, 140, 960, 720}),
                          [](const testing::TestParamInfo<ScreenCase>& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
+                             return nameOf(info.param);
                          });
 
 TEST_F(SaverOnDesktop, ButtonsAndTheWheelDoNotEndItButAKeyDoesWithinASecond) {

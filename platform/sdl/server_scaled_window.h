@@ -1,0 +1,42 @@
+// Presenting through the X server: the picture's colours go into a shared
+// memory image of the picture's own size, and the X server's Render
+// extension scales it onto the window (nearest pixel). This process then
+// writes only the picture's pixels, not the window's; a desktop with a
+// graphics card does the scaling there.
+#pragma once
+
+#include "platform/sdl/picture_scaler.h"
+
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+namespace platform::sdl {
+
+class ServerScaledWindow {
+public:
+    // Null when the window is not on a local X server with shared memory
+    // images and Render at 24 bits per pixel; the caller then scales itself.
+    static std::unique_ptr<ServerScaledWindow> attach(SDL_Window* window);
+    ~ServerScaledWindow();
+    ServerScaledWindow(const ServerScaledWindow&) = delete;
+    ServerScaledWindow& operator=(const ServerScaledWindow&) = delete;
+
+    // The window pixel value of a colour.
+    std::uint32_t pixelOf(std::uint8_t red, std::uint8_t green, std::uint8_t blue) const;
+
+    // Shows the picture's area `changed` (its indices through `colours`);
+    // with `whole`, first blackens the window and shows the area `shown`
+    // instead. False when the X server refused.
+    bool draw(const std::uint8_t* indices, long pitch, int width, int height, Area changed,
+              Area shown, bool whole, const std::array<std::uint32_t, 256>& colours);
+
+private:
+    struct State;
+    explicit ServerScaledWindow(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace platform::sdl
