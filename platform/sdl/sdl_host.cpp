@@ -1,6 +1,7 @@
 // The real desktop under the layer, through SDL2: displays, what they show,
 // input, time and message boxes. The monitors keep their own modes; each
 // display's 640 x 480 picture is scaled onto its full-screen window.
+#include "platform/host/call_trace.h"
 #include "platform/host/host.h"
 #include "platform/host/layer_control.h"
 #include "platform/sdl/event_pump.h"
@@ -48,15 +49,12 @@ public:
 
     void waitForVerticalBlank(int display) override { clockOf(display).waitForTick(); }
 
-    // Without a desktop nothing will ever arrive: as soon as the program has
-    // a window, it is asked to close instead of running unseen for ever.
     void pollInput() override {
-        if (videoReady())
-            sdl::pumpEvents();
-        else if (hasShownWindow())
-            sdl::desktopGone();
+        if (videoReady()) sdl::pumpEvents();
     }
 
+    // Without a desktop nothing will ever arrive: the program is asked to
+    // close instead of waiting for ever.
     void waitForInput() override {
         if (videoReady())
             sdl::waitForEvents();
@@ -76,13 +74,13 @@ public:
         if (videoReady()) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
     }
 
-    // Without a desktop nothing is shown, so nothing comes to the front.
-    bool showActivates() override { return videoReady(); }
+    bool showActivates() override { return true; }
 
     // Modes never really change, so the pointer never moves because of one.
     bool modeChangeReportsPointer() override { return false; }
 
-private:
+    // Whether there is a desktop to show windows on (SDL's video starts on
+    // the first question).
     bool videoReady() {
         if (!triedVideo) {
             triedVideo = true;
@@ -106,6 +104,7 @@ private:
         return haveVideo;
     }
 
+private:
     static bool showsAnything(const char* driver) {
         const std::string name = driver ? driver : "";
         return name != "offscreen" && name != "dummy";
@@ -126,12 +125,6 @@ private:
         return found->second;
     }
 
-    static bool hasShownWindow() {
-        for (const WindowInfo& window : windowList())
-            if (!window.deviceWindow && !window.destroyed && window.visible) return true;
-        return false;
-    }
-
     // The desktop shows the title of the program's own window.
     static std::string windowTitle() {
         for (const WindowInfo& window : windowList())
@@ -144,11 +137,28 @@ private:
     std::map<int, sdl::RefreshClock> clocks;
 };
 
-}  // namespace
-
-Host& host() {
+SdlHost& sdlHost() {
     static SdlHost instance;
     return instance;
 }
+
+// Where no desktop can be reached, window creation fails, as it does on a
+// system without one: the program then ends without showing anything.
+// (The layer's call observer is its way to make a call fail.)
+class NoDesktopRefusal final : public CallObserver {
+public:
+    std::optional<HRESULT> callBegins(const Call& call) override {
+        if (call.name == "CreateWindowExA" && !sdlHost().videoReady()) return DDERR_GENERIC;
+        return std::nullopt;
+    }
+    void callEnds(const Call&) override {}
+};
+
+NoDesktopRefusal noDesktopRefusal;
+const bool refusalInstalled = (setCallObserver(&noDesktopRefusal), true);
+
+}  // namespace
+
+Host& host() { return sdlHost(); }
 
 }  // namespace platform

@@ -25,12 +25,15 @@ namespace {
 
 std::vector<std::string> environmentWith(const std::string& display,
                                          const std::vector<std::string>& extra) {
+    auto replaced = [&](const std::string& text) {
+        if (text.rfind("DISPLAY=", 0) == 0 || text.rfind("WAYLAND_DISPLAY=", 0) == 0) return true;
+        for (const std::string& entry : extra)
+            if (text.compare(0, entry.find('=') + 1, entry, 0, entry.find('=') + 1) == 0) return true;
+        return false;
+    };
     std::vector<std::string> result;
-    for (char** entry = environ; *entry; ++entry) {
-        const std::string text = *entry;
-        if (text.rfind("DISPLAY=", 0) == 0 || text.rfind("WAYLAND_DISPLAY=", 0) == 0) continue;
-        result.push_back(text);
-    }
+    for (char** entry = environ; *entry; ++entry)
+        if (!replaced(*entry)) result.push_back(*entry);
     if (!display.empty()) result.push_back("DISPLAY=" + display);
     for (const std::string& entry : extra) result.push_back(entry);
     return result;

@@ -13,6 +13,13 @@ namespace {
 
 const std::string saver = MAREVO_PROGRAM;
 
+// What every saver run gets: under the sanitizers, leak reports only for
+// our own code.
+std::vector<std::string> saverEnvironment(std::vector<std::string> more = {}) {
+    more.push_back("LSAN_OPTIONS=suppressions=" MAREVO_LEAK_SUPPRESSIONS);
+    return more;
+}
+
 // The picture's palette as the displays receive it: each 6-bit component c
 // of resources/marevo.rix widened to c * 4 + c / 16.
 // (Entries repeat, so the set holds fewer than 256 colours.) Empty when the
@@ -52,7 +59,7 @@ protected:
         watch = std::make_unique<WindowWatch>(screen->display());
         std::vector<std::string> command{saver};
         command.insert(command.end(), arguments.begin(), arguments.end());
-        program = std::make_unique<Child>(command, screen->display(), environment);
+        program = std::make_unique<Child>(command, screen->display(), saverEnvironment(environment));
         return watch->waitForMappedWindow(milliseconds(10000));
     }
 
@@ -81,18 +88,18 @@ TEST_F(SaverOnDesktop, ConfigurationAndPreviewRequestsEndWithOneAndNoWindow) {
         WindowWatch windows(screen->display());
         std::vector<std::string> command{saver};
         command.insert(command.end(), arguments.begin(), arguments.end());
-        Child request(command, screen->display());
+        Child request(command, screen->display(), saverEnvironment());
         EXPECT_EQ(request.waitForExit(milliseconds(2000)), 1);
         EXPECT_EQ(windows.windowsCreated(), 0);
     }
 }
 
 TEST_F(SaverOnDesktop, WithoutAnyDisplayEndsAtOnceWithZero) {
-    Child noDisplay({saver}, "");
+    Child noDisplay({saver}, "", saverEnvironment());
     EXPECT_EQ(noDisplay.waitForExit(milliseconds(3000)), 0);
     // A display that no server serves (Xvfb picks the lowest free numbers,
     // so no parallel test takes this one).
-    Child unreachable({saver}, ":65500");
+    Child unreachable({saver}, ":65500", saverEnvironment());
     EXPECT_EQ(unreachable.waitForExit(milliseconds(3000)), 0);
 }
 
