@@ -1,5 +1,7 @@
 #include "platform/sdl/picture_scaler.h"
 
+#include "platform/sdl/palette_rows.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -79,23 +81,6 @@ Area PictureScaler::windowAreaOf(Area pictureArea) const {
     return Area{target_.x + x0, target_.y + y0, x1 - x0, y1 - y0};
 }
 
-namespace {
-
-// Eight indices per load: the table lookups then need no byte loads of
-// their own.
-void convertRow(const std::uint8_t* __restrict in, int count,
-                const std::uint32_t* __restrict colour, std::uint32_t* __restrict out) {
-    int i = 0;
-    for (; i + 8 <= count; i += 8) {
-        std::uint64_t eight;
-        std::memcpy(&eight, in + i, sizeof eight);
-        for (int k = 0; k < 8; ++k) out[i + k] = colour[(eight >> (8 * k)) & 0xFF];
-    }
-    for (; i < count; ++i) out[i] = colour[in[i]];
-}
-
-}  // namespace
-
 void PictureScaler::draw(const std::uint8_t* picture, long picturePitch, Area pictureArea,
                          const std::array<std::uint32_t, 256>& colours, std::uint32_t* window,
                          long windowPitchBytes) const {
@@ -103,7 +88,6 @@ void PictureScaler::draw(const std::uint8_t* picture, long picturePitch, Area pi
     if (area.empty()) return;
     const int left = std::clamp(pictureArea.x, 0, pictureWidth_);
     const int right = std::clamp(pictureArea.x + pictureArea.width, left, pictureWidth_);
-    const std::uint32_t* const colour = colours.data();
     std::uint32_t* const converted = converted_.data();
     // Window columns of the area, and the picture column each one shows,
     // counted from the area's first picture column.
@@ -123,7 +107,7 @@ void PictureScaler::draw(const std::uint8_t* picture, long picturePitch, Area pi
         }
         // Each picture pixel through the colours once, then spread over the
         // window columns that show it.
-        convertRow(picture + sourceRow * picturePitch + left, right - left, colour, converted);
+        convertRow(picture + sourceRow * picturePitch + left, 0, right - left, colours, converted);
         spreadRow(converted, left, columns, area.width, out);
         previous = out;
         previousSource = sourceRow;

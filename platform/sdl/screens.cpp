@@ -55,6 +55,10 @@ Area unite(Area a, Area b) {
     return Area{left, top, right - left, bottom - top};
 }
 
+bool operator!=(Area a, Area b) {
+    return a.x != b.x || a.y != b.y || a.width != b.width || a.height != b.height;
+}
+
 Area clip(const RECT& rect, DWORD width, DWORD height) {
     const LONG left = std::clamp<LONG>(rect.left, 0, static_cast<LONG>(width));
     const LONG top = std::clamp<LONG>(rect.top, 0, static_cast<LONG>(height));
@@ -96,7 +100,7 @@ SDL_Surface* prepareSurface(Screen& screen) {
     return surface;
 }
 
-bool drawByServer(Screen& screen, Area changed) {
+bool drawByServer(Screen& screen, Area changed, const DisplayPicture* picture) {
     ServerScaledWindow& server = *screen.server;
     const bool whole = screen.stale;
     if (whole) {
@@ -109,14 +113,17 @@ bool drawByServer(Screen& screen, Area changed) {
     }
     if (!server.draw(screen.indices.data(), static_cast<long>(screen.width),
                      static_cast<int>(screen.width), static_cast<int>(screen.height), changed,
-                     screen.shown, whole, screen.colours))
+                     screen.shown, whole, screen.colours, picture ? picture->pixels : nullptr,
+                     picture ? picture->pitch : 0))
         return false;
     screen.stale = false;
     return true;
 }
 
-bool draw(Screen& screen, Area changed) {
-    if (screen.server) return drawByServer(screen, changed);
+// With the picture, its changed area is new; without, `indices` holds
+// everything to show.
+bool draw(Screen& screen, Area changed, const DisplayPicture* picture = nullptr) {
+    if (screen.server) return drawByServer(screen, changed, picture);
     SDL_Surface* surface = prepareSurface(screen);
     if (!surface) return false;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
@@ -203,11 +210,15 @@ bool presentPicture(int display, const DisplayPicture& picture) {
         screen->stale = true;
     }
     const Area changed = clip(picture.changed, picture.width, picture.height);
+    // Pixels written for the first time were black, whatever their index:
+    // the window is drawn anew.
+    if (unite(screen->shown, changed) != screen->shown) screen->stale = true;
+    screen->shown = unite(screen->shown, changed);
+    if (screen->server && !screen->stale) return draw(*screen, changed, &picture) && !changed.empty();
     for (int y = changed.y; y < changed.y + changed.height; ++y)
         std::memcpy(screen->indices.data() + static_cast<std::size_t>(y) * picture.width + changed.x,
                     picture.pixels + static_cast<std::ptrdiff_t>(y) * picture.pitch + changed.x,
                     static_cast<std::size_t>(changed.width));
-    screen->shown = unite(screen->shown, changed);
     const bool drawn = draw(*screen, changed);
     return drawn && !changed.empty();
 }

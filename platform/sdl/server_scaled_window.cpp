@@ -1,5 +1,7 @@
 #include "platform/sdl/server_scaled_window.h"
 
+#include "platform/sdl/palette_rows.h"
+
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -118,11 +120,18 @@ std::uint32_t ServerScaledWindow::pixelOf(std::uint8_t red, std::uint8_t green,
     return (std::uint32_t{red} << 16) | (std::uint32_t{green} << 8) | blue;
 }
 
-bool ServerScaledWindow::draw(const std::uint8_t* indices, long pitch, int width, int height,
+bool ServerScaledWindow::draw(std::uint8_t* remembered, long pitch, int width, int height,
                               Area changed, Area shown, bool whole,
-                              const std::array<std::uint32_t, 256>& colours) {
+                              const std::array<std::uint32_t, 256>& colours,
+                              const std::uint8_t* fresh, long freshPitch) {
     State& s = *state_;
     Display* display = s.display;
+    if (width <= 0 || height <= 0) {  // nothing to show yet: a black window
+        const XRenderColor black{0, 0, 0, 0xFFFF};
+        XRenderFillRectangle(display, PictOpSrc, s.destination, &black, 0, 0, 0x7FFF, 0x7FFF);
+        XFlush(display);
+        return true;
+    }
     if (width != s.width || height != s.height || !s.image) {
         // An image and a pixmap of the picture's size.
         s.dropImage();
@@ -182,15 +191,12 @@ bool ServerScaledWindow::draw(const std::uint8_t* indices, long pitch, int width
     const int right = std::clamp(area.x + area.width, left, width);
     const int bottom = std::clamp(area.y + area.height, top, height);
     for (int y = top; y < bottom; ++y) {
-        const std::uint8_t* in = indices + y * pitch;
+        std::uint8_t* kept = remembered + y * pitch;
         auto* out = reinterpret_cast<std::uint32_t*>(s.image->data + y * s.image->bytes_per_line);
-        int x = left;
-        for (; x + 8 <= right; x += 8) {
-            std::uint64_t eight;
-            std::memcpy(&eight, in + x, sizeof eight);
-            for (int k = 0; k < 8; ++k) out[x + k] = colours[(eight >> (8 * k)) & 0xFF];
-        }
-        for (; x < right; ++x) out[x] = colours[in[x]];
+        if (fresh && !whole)
+            convertChangedRow(fresh + y * freshPitch, kept, left, right, colours, out);
+        else
+            convertRow(kept, left, right, colours, out);
     }
     if (whole) {
         const XRenderColor black{0, 0, 0, 0xFFFF};

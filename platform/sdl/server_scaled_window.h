@@ -27,11 +27,16 @@ public:
     // The window pixel value of a colour.
     std::uint32_t pixelOf(std::uint8_t red, std::uint8_t green, std::uint8_t blue) const;
 
-    // Shows the picture's area `changed` (its indices through `colours`);
-    // with `whole`, first blackens the window and shows the area `shown`
-    // instead. False when the X server refused.
-    bool draw(const std::uint8_t* indices, long pitch, int width, int height, Area changed,
-              Area shown, bool whole, const std::array<std::uint32_t, 256>& colours);
+    // Shows the picture's area `changed`, its indices through `colours`.
+    // `remembered` holds the indices shown so far (rows `pitch` apart). With
+    // `fresh`, the area's new indices come from there (rows `freshPitch`
+    // apart): only those that differ from the remembered ones are converted
+    // again, and remembered. With `whole`, the window is blackened first and
+    // the area `shown` of `remembered` is shown instead. False when the X
+    // server refused.
+    bool draw(std::uint8_t* remembered, long pitch, int width, int height, Area changed,
+              Area shown, bool whole, const std::array<std::uint32_t, 256>& colours,
+              const std::uint8_t* fresh = nullptr, long freshPitch = 0);
 
 private:
     struct State;
