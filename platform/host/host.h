@@ -38,7 +38,9 @@ struct DisplayPicture {
 class Host {
 public:
     // Displays, numbered from 0 (the primary display). The count and each
-    // display's desktop mode are fixed for the host's lifetime.
+    // display's desktop mode are fixed for the host's lifetime. No display
+    // at all means no desktop: windows cannot be created, the screen
+    // measures 0 x 0 and DirectDraw finds no driver.
     virtual int displayCount() = 0;
     virtual DisplayMode desktopMode(int display) = 0;
 

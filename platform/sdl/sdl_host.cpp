@@ -1,7 +1,6 @@
 // The real desktop under the layer, through SDL2: displays, what they show,
 // input, time and message boxes. The monitors keep their own modes; each
 // display's 640 x 480 picture is scaled onto its full-screen window.
-#include "platform/host/call_trace.h"
 #include "platform/host/host.h"
 #include "platform/host/layer_control.h"
 #include "platform/sdl/event_pump.h"
@@ -21,6 +20,8 @@ namespace {
 
 class SdlHost final : public Host {
 public:
+    // No display where no desktop can be reached: the layer then refuses
+    // windows, and the program ends without showing anything.
     int displayCount() override {
         if (!videoReady()) return 0;
         const int count = SDL_GetNumVideoDisplays();
@@ -141,21 +142,6 @@ SdlHost& sdlHost() {
     static SdlHost instance;
     return instance;
 }
-
-// Where no desktop can be reached, window creation fails, as it does on a
-// system without one: the program then ends without showing anything.
-// (The layer's call observer is its way to make a call fail.)
-class NoDesktopRefusal final : public CallObserver {
-public:
-    std::optional<HRESULT> callBegins(const Call& call) override {
-        if (call.name == "CreateWindowExA" && !sdlHost().videoReady()) return DDERR_GENERIC;
-        return std::nullopt;
-    }
-    void callEnds(const Call&) override {}
-};
-
-NoDesktopRefusal noDesktopRefusal;
-const bool refusalInstalled = (setCallObserver(&noDesktopRefusal), true);
 
 }  // namespace
 

@@ -47,6 +47,8 @@ struct DisplaySize {
 // 32 bits per pixel and 60 Hz.
 void reset(std::vector<DisplaySize> displays = {DisplaySize{}});
 void reset(int displayCount);  // that many 1024 x 768 displays
+// No display at all (reset(0) or reset({})) is a machine without a desktop:
+// no window can be created and DirectDraw finds no driver.
 
 // ---------------------------------------------------------------- clock
 

@@ -101,6 +101,12 @@ TEST_F(SaverOnDesktop, WithoutAnyDisplayEndsAtOnceWithZero) {
     // so no parallel test takes this one).
     Child unreachable({saver}, ":65500", saverEnvironment());
     EXPECT_EQ(unreachable.waitForExit(milliseconds(3000)), 0);
+    // Nothing of the saver's own: no failure report, no host complaint
+    // (the system's libraries may still say what they missed).
+    for (const Child* run : {&noDisplay, &unreachable}) {
+        EXPECT_EQ(run->errorOutput().find("FAILED"), std::string::npos) << run->errorOutput();
+        EXPECT_EQ(run->errorOutput().find("marevo"), std::string::npos) << run->errorOutput();
+    }
 }
 
 struct ScreenCase {

@@ -133,6 +133,21 @@ TEST_F(DirectDrawTest, CreationNeedsAKnownGuidAndTheRightInterface) {
     EXPECT_TRUE(sim::nothingLeaked());
 }
 
+// A host with no display is a machine without a desktop: the saver's first
+// calls all fail quietly instead of reaching for display 0.
+TEST_F(DirectDrawTest, WithoutADesktopNothingCanBeCreated) {
+    sim::reset(0);
+    EXPECT_EQ(makeWindow(), nullptr);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 0);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 0);
+    EXPECT_TRUE(enumerateAll(DDENUM_ATTACHEDSECONDARYDEVICES).empty());
+    void* object = nullptr;
+    EXPECT_NE(DirectDrawCreateEx(nullptr, &object, IID_IDirectDraw7, nullptr), DD_OK);
+    EXPECT_EQ(object, nullptr);
+    EXPECT_TRUE(sim::nothingLeaked());
+    EXPECT_TRUE(sim::problems().empty());
+}
+
 TEST_F(DirectDrawTest, ExclusiveModeRulesAndDeviceWindows) {
     IDirectDraw7* first = create(1);
     IDirectDraw7* second = create(1);

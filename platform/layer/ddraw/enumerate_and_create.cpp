@@ -28,6 +28,8 @@ HRESULT WINAPI DirectDrawEnumerateExA(LPDDENUMCALLBACKEXA callback, LPVOID conte
     if (traced.injected()) return *traced.injected();
     if (!callback) return traced.result(DDERR_INVALIDPARAMS);
 
+    // Without a desktop there is no display driver to report.
+    if (ddraw::displayCount() == 0) return traced.result(DD_OK);
     // The primary display driver comes first and carries no GUID.
     char primaryDescription[] = "Primary Display Driver";
     char primaryName[] = "display";

@@ -53,6 +53,8 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     call.rect = RECT{x, y, x + width, y + height};
     trace::TracedCall traced(std::move(call));
     if (traced.injected() && *traced.injected() != DD_OK) return traced.value(HWND{nullptr});
+    // Without a desktop there is nothing to put a window on.
+    if (ddraw::displayCount() == 0) return traced.value(HWND{nullptr});
     const user32::WindowClass* windowClass = user32::findClass(className);
     if (!windowClass || (parent && !user32::findWindow(parent)) || width < 0 || height < 0)
         return traced.value(HWND{nullptr});
