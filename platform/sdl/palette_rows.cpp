@@ -6,8 +6,8 @@ namespace platform::sdl {
 
 // Eight indices per load: the table lookups then need no byte loads of
 // their own.
-void convertRow(const std::uint8_t* __restrict in, int left, int right,
-                const Colours& colours, std::uint32_t* __restrict out) {
+void convertRowPortable(const std::uint8_t* __restrict in, int left, int right,
+                        const Colours& colours, std::uint32_t* __restrict out) {
     const std::uint32_t* __restrict colour = colours.data();
     int x = left;
     for (; x + 8 <= right; x += 8) {
@@ -18,8 +18,9 @@ void convertRow(const std::uint8_t* __restrict in, int left, int right,
     for (; x < right; ++x) out[x] = colour[in[x]];
 }
 
-void convertChangedRow(const std::uint8_t* __restrict in, std::uint8_t* __restrict kept, int left,
-                       int right, const Colours& colours, std::uint32_t* __restrict out) {
+void convertChangedRowPortable(const std::uint8_t* __restrict in, std::uint8_t* __restrict kept,
+                               int left, int right, const Colours& colours,
+                               std::uint32_t* __restrict out) {
     const std::uint32_t* __restrict colour = colours.data();
     int x = left;
     for (; x + 8 <= right; x += 8) {
@@ -36,6 +37,24 @@ void convertChangedRow(const std::uint8_t* __restrict in, std::uint8_t* __restri
         kept[x] = in[x];
         out[x] = colour[in[x]];
     }
+}
+
+void convertRow(const std::uint8_t* in, int left, int right, const Colours& colours,
+                std::uint32_t* out) {
+    static const ConvertRow chosen = [] {
+        const ConvertRow vector = vectorRowConverter();
+        return vector ? vector : convertRowPortable;
+    }();
+    chosen(in, left, right, colours, out);
+}
+
+void convertChangedRow(const std::uint8_t* in, std::uint8_t* kept, int left, int right,
+                       const Colours& colours, std::uint32_t* out) {
+    static const ConvertChangedRow chosen = [] {
+        const ConvertChangedRow vector = vectorChangedRowConverter();
+        return vector ? vector : convertChangedRowPortable;
+    }();
+    chosen(in, kept, left, right, colours, out);
 }
 
 }  // namespace platform::sdl

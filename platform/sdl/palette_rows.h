@@ -19,4 +19,19 @@ void convertRow(const std::uint8_t* in, int left, int right, const Colours& colo
 void convertChangedRow(const std::uint8_t* in, std::uint8_t* kept, int left, int right,
                        const Colours& colours, std::uint32_t* out);
 
+// Both without vector instructions, whatever the processor has (the
+// vectorised ones must match them).
+void convertRowPortable(const std::uint8_t* in, int left, int right, const Colours& colours,
+                        std::uint32_t* out);
+void convertChangedRowPortable(const std::uint8_t* in, std::uint8_t* kept, int left, int right,
+                               const Colours& colours, std::uint32_t* out);
+
+// Vectorised versions where the processor has them, else null.
+using ConvertRow = void (*)(const std::uint8_t* in, int left, int right, const Colours& colours,
+                            std::uint32_t* out);
+using ConvertChangedRow = void (*)(const std::uint8_t* in, std::uint8_t* kept, int left, int right,
+                                   const Colours& colours, std::uint32_t* out);
+ConvertRow vectorRowConverter();
+ConvertChangedRow vectorChangedRowConverter();
+
 }  // namespace platform::sdl

@@ -37,7 +37,9 @@ BYTE* pixelAt(SurfaceObject& surface, LONG x, LONG y) {
 }
 
 // Copies the source rectangle onto the destination rectangle, stretching by
-// nearest pixel when their sizes differ.
+// nearest pixel when their sizes differ. Rows go straight from source to
+// destination: a blit once per frame allocates nothing and copies each byte
+// once.
 void copyPixels(SurfaceObject& destination, const RECT& to, SurfaceObject& source,
                 const RECT& from) {
     const DWORD bytes = bytesPerPixel(destination);
@@ -45,8 +47,7 @@ void copyPixels(SurfaceObject& destination, const RECT& to, SurfaceObject& sourc
     const LONG toHeight = to.bottom - to.top;
     const LONG fromWidth = from.right - from.left;
     const LONG fromHeight = from.bottom - from.top;
-    std::vector<BYTE> row(static_cast<std::size_t>(toWidth) * bytes);
-    std::vector<BYTE> copy;
+    const std::size_t rowBytes = static_cast<std::size_t>(toWidth) * bytes;
     SurfaceObject* origin = &source;
     SurfaceObject snapshot;
     if (&destination == &source) {  // overlapping blits read the old picture
@@ -59,14 +60,14 @@ void copyPixels(SurfaceObject& destination, const RECT& to, SurfaceObject& sourc
     }
     for (LONG y = 0; y < toHeight; ++y) {
         const LONG sourceY = from.top + y * fromHeight / toHeight;
+        BYTE* row = pixelAt(destination, to.left, to.top + y);
         if (toWidth == fromWidth) {
-            std::memcpy(row.data(), pixelAt(*origin, from.left, sourceY), row.size());
+            std::memcpy(row, pixelAt(*origin, from.left, sourceY), rowBytes);
         } else {
             for (LONG x = 0; x < toWidth; ++x)
-                std::memcpy(row.data() + static_cast<std::size_t>(x) * bytes,
+                std::memcpy(row + static_cast<std::size_t>(x) * bytes,
                             pixelAt(*origin, from.left + x * fromWidth / toWidth, sourceY), bytes);
         }
-        std::memcpy(pixelAt(destination, to.left, to.top + y), row.data(), row.size());
     }
 }
 

@@ -1,0 +1,72 @@
+// Index rows into pixel values with AVX2, where the processor has it: eight
+// indices widen in one instruction and fetch their colours in one gather
+// (the 1 KiB palette stays in the first-level cache), and unchanged rows
+// are passed over 32 indices per comparison.
+#include "platform/sdl/palette_rows.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+
+#include <immintrin.h>
+
+namespace platform::sdl {
+namespace {
+
+__attribute__((target("avx2"))) inline __m256i coloursOfEight(const std::uint8_t* in,
+                                                              const std::uint32_t* colour) {
+    const __m256i indices =
+        _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in)));
+    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(colour), indices, 4);
+}
+
+__attribute__((target("avx2"))) void convertRowAvx2(const std::uint8_t* in, int left, int right,
+                                                    const Colours& colours, std::uint32_t* out) {
+    const std::uint32_t* colour = colours.data();
+    int x = left;
+    for (; x + 8 <= right; x += 8)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), coloursOfEight(in + x, colour));
+    convertRowPortable(in, x, right, colours, out);
+}
+
+__attribute__((target("avx2"))) void convertChangedRowAvx2(const std::uint8_t* in,
+                                                           std::uint8_t* kept, int left, int right,
+                                                           const Colours& colours,
+                                                           std::uint32_t* out) {
+    const std::uint32_t* colour = colours.data();
+    int x = left;
+    for (; x + 32 <= right; x += 32) {
+        const __m256i now = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x));
+        const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kept + x));
+        const unsigned same =
+            static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(now, before)));
+        if (same == 0xFFFFFFFFu) continue;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(kept + x), now);
+        // The same groups of eight as without vectors: only those that changed.
+        for (int group = 0; group < 4; ++group) {
+            if (((same >> (8 * group)) & 0xFFu) == 0xFFu) continue;
+            const int at = x + 8 * group;
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at), coloursOfEight(in + at, colour));
+        }
+    }
+    convertChangedRowPortable(in, kept, x, right, colours, out);
+}
+
+bool hasAvx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
+}  // namespace
+
+ConvertRow vectorRowConverter() { return hasAvx2() ? convertRowAvx2 : nullptr; }
+ConvertChangedRow vectorChangedRowConverter() { return hasAvx2() ? convertChangedRowAvx2 : nullptr; }
+
+}  // namespace platform::sdl
+
+#else
+
+namespace platform::sdl {
+ConvertRow vectorRowConverter() { return nullptr; }
+ConvertChangedRow vectorChangedRowConverter() { return nullptr; }
+}  // namespace platform::sdl
+
+#endif
