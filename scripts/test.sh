@@ -17,7 +17,8 @@ fi
 echo "== Sanitizer build and tests =="
 cmake --preset sanitize >/dev/null
 cmake --build build/sanitize
-ctest --preset sanitize -j "$jobs" -LE e2e
+# The Wine cases run the same Marevo.scr in either build: once is enough.
+ctest --preset sanitize -j "$jobs" -E '^wine'
 
 echo "== Fuzzing selectRunMode =="
 bash tests/fuzz/run_fuzz.sh
