@@ -120,10 +120,26 @@ bool drawByServer(Screen& screen, Area changed, const DisplayPicture* picture) {
     return true;
 }
 
+// The picture's changed area into `indices`.
+void remember(Screen& screen, Area changed, const DisplayPicture& picture) {
+    for (int y = changed.y; y < changed.y + changed.height; ++y)
+        std::memcpy(screen.indices.data() + static_cast<std::size_t>(y) * picture.width + changed.x,
+                    picture.pixels + static_cast<std::ptrdiff_t>(y) * picture.pitch + changed.x,
+                    static_cast<std::size_t>(changed.width));
+}
+
 // With the picture, its changed area is new; without, `indices` holds
 // everything to show.
 bool draw(Screen& screen, Area changed, const DisplayPicture* picture = nullptr) {
-    if (screen.server) return drawByServer(screen, changed, picture);
+    if (screen.server) {
+        if (drawByServer(screen, changed, picture)) return true;
+        // A server that has the extensions may still refuse the shared
+        // segment (one in another IPC namespace does): scale here from now
+        // on rather than retry on every frame and show nothing.
+        screen.server.reset();
+        screen.stale = true;
+        if (picture) remember(screen, changed, *picture);
+    }
     SDL_Surface* surface = prepareSurface(screen);
     if (!surface) return false;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
@@ -215,10 +231,7 @@ bool presentPicture(int display, const DisplayPicture& picture) {
     if (unite(screen->shown, changed) != screen->shown) screen->stale = true;
     screen->shown = unite(screen->shown, changed);
     if (screen->server && !screen->stale) return draw(*screen, changed, &picture) && !changed.empty();
-    for (int y = changed.y; y < changed.y + changed.height; ++y)
-        std::memcpy(screen->indices.data() + static_cast<std::size_t>(y) * picture.width + changed.x,
-                    picture.pixels + static_cast<std::ptrdiff_t>(y) * picture.pitch + changed.x,
-                    static_cast<std::size_t>(changed.width));
+    remember(*screen, changed, picture);
     const bool drawn = draw(*screen, changed);
     return drawn && !changed.empty();
 }
