@@ -9,7 +9,7 @@
 #include "bench/bench_setup.h"
 #include "bench/reference/reference_effect.h"
 #include "effect/frame_renderer.h"
-#include "effect/frame_rows.h"
+#include "effect/row_passes.h"
 #include "effect/image_resource.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "effect/effect_tables.h"
-#include "effect/frame_rows.h"
+#include "effect/row_passes.h"
 
 std::uint8_t WarpedImageStorage[warpedGuard + frameSize + warpedGuard];
 std::uint8_t* const WarpedImage = WarpedImageStorage + warpedGuard;

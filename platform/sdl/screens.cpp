@@ -1,7 +1,7 @@
 #include "platform/sdl/screens.h"
 
 #include "platform/sdl/picture_scaler.h"
-#include "platform/sdl/server_scaled_window.h"
+#include "platform/x11/server_scaled_window.h"
 
 #include <algorithm>
 #include <array>
@@ -34,7 +34,7 @@ struct Screen {
     PictureScaler scaler;
     bool stale = true;  // the whole window needs drawing
     // Set where the X server scales the picture; else this process does.
-    std::shared_ptr<ServerScaledWindow> server;
+    std::shared_ptr<x11::ServerScaledWindow> server;
 };
 
 std::vector<Screen> screens;
@@ -101,7 +101,7 @@ SDL_Surface* prepareSurface(Screen& screen) {
 }
 
 bool drawByServer(Screen& screen, Area changed, const DisplayPicture* picture) {
-    ServerScaledWindow& server = *screen.server;
+    x11::ServerScaledWindow& server = *screen.server;
     const bool whole = screen.stale;
     if (whole) {
         for (std::size_t i = 0; i < screen.colours.size(); ++i) {
@@ -187,7 +187,7 @@ void openScreen(int display, const char* title) {
     }
     screen.windowId = SDL_GetWindowID(screen.window);
     SDL_RaiseWindow(screen.window);
-    if (!scaleInProcess()) screen.server = ServerScaledWindow::attach(screen.window);
+    if (!scaleInProcess()) screen.server = x11::ServerScaledWindow::attach(screen.window);
     draw(screen, {});
 }
 

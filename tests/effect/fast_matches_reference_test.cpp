@@ -11,7 +11,7 @@
 #include "bench/reference/reference_effect.h"
 #include "effect/effect_tables.h"
 #include "effect/frame_renderer.h"
-#include "effect/frame_rows.h"
+#include "effect/row_passes.h"
 #include "effect/image_resource.h"
 #include "resources/embedded_image.h"
 

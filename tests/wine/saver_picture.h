@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tests/wine/virtual_screen.h"
+#include "tests/support/virtual_screen.h"
 
 // Entry i of the .rix palette (offset 10 + 3i, 6-bit components), each
 // component widened as c * 4 + c / 16, as 0xRRGGBB.

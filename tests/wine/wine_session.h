@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/wine/child_process.h"
-#include "tests/wine/virtual_screen.h"
+#include "tests/support/child_process.h"
+#include "tests/support/virtual_screen.h"
 
 struct WineTools {
     std::string wine64, wineserver, xvfb, xdotool;

@@ -1,5 +1,5 @@
 // Processors other than x86 run the portable passes only.
-#include "effect/frame_rows.h"
+#include "effect/row_passes.h"
 
 bool avx2RowsAvailable() { return false; }
 

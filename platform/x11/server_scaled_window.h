@@ -13,7 +13,9 @@
 #include <cstdint>
 #include <memory>
 
-namespace platform::sdl {
+namespace platform::x11 {
+
+using sdl::Area;
 
 class ServerScaledWindow {
 public:
@@ -44,4 +46,4 @@ private:
     std::unique_ptr<State> state_;
 };
 
-}  // namespace platform::sdl
+}  // namespace platform::x11

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/wine/child_process.h"
+#include "tests/support/child_process.h"
 
 struct RgbImage {
     int width = 0;

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "effect/effect_tables.h"
-#include "effect/frame_rows.h"
+#include "effect/row_passes.h"
 
 #define MAREVO_AVX2 __attribute__((target("avx2")))
 

@@ -1,4 +1,4 @@
-#include "effect/frame_rows.h"
+#include "effect/row_passes.h"
 
 bool avx2RowsAvailable() {
     // May run before any constructor, when the renderer picks its passes.

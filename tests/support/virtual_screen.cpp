@@ -1,4 +1,4 @@
-#include "tests/wine/virtual_screen.h"
+#include "tests/support/virtual_screen.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

@@ -1,4 +1,4 @@
-#include "platform/sdl/server_scaled_window.h"
+#include "platform/x11/server_scaled_window.h"
 
 #include "platform/sdl/palette_rows.h"
 
@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <cstring>
 
-namespace platform::sdl {
+namespace platform::x11 {
+
+using namespace sdl;
 
 struct ServerScaledWindow::State {
     Display* display = nullptr;
@@ -220,4 +222,4 @@ bool ServerScaledWindow::draw(std::uint8_t* remembered, long pitch, int width, i
     return true;
 }
 
-}  // namespace platform::sdl
+}  // namespace platform::x11

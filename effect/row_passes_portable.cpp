@@ -1,5 +1,5 @@
 #include "effect/effect_tables.h"
-#include "effect/frame_rows.h"
+#include "effect/row_passes.h"
 
 namespace {
 
