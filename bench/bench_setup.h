@@ -1,5 +1,5 @@
 // What every benchmark expects to be ready: both sets of tables built and
-// the embedded picture bound as the texture.
+// the embedded image bound as the texture.
 #pragma once
 
 void prepareEffect();

@@ -12,7 +12,7 @@ void waitForVerticalBlank() {
 void presentFrame() {
     for (std::size_t i = 0; i < deviceCount(); ++i) {
         // The outer two-pixel band is never shown: the renderer's border
-        // pixels there read outside the warped picture.
+        // pixels there read outside the warped image.
         RECT area = {2, 2, 638, 478};
         for (;;) {
             const HRESULT result = primarySurfaces[i]->Blt(&area, workSurfaces[i], &area, 0, nullptr);

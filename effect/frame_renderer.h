@@ -6,7 +6,7 @@
 
 #include "effect/frame_types.h"
 
-// Two guard rows above and below the picture: pass 2 reads two rows (and,
+// Two guard rows above and below the image: pass 2 reads two rows (and,
 // at the row ends, two bytes) beyond it. They hold zeros and are never
 // written, so the border pixels that read them stay inside this storage.
 constexpr int warpedGuard = 2 * frameWidth;

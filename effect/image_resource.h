@@ -1,4 +1,4 @@
-// The embedded picture in its "RIX3" layout, and what the effect takes from
+// The embedded image in its "RIX3" layout, and what the effect takes from
 // it: the palette, widened to 8 bits, and the pixel indices as the texture.
 #pragma once
 
@@ -18,6 +18,6 @@ extern std::uint8_t Texture[textureSize];
 std::uint8_t widenComponent(std::uint8_t stored);
 
 // Header fields are not read: the palette is always at offset 10 and the
-// pixels at offset 778, as one 256 x 256 picture.
+// pixels at offset 778, as one 256 x 256 image.
 void convertPalette(const std::uint8_t* resource, PALETTEENTRY* palette);
 void fillTexture(const std::uint8_t* resource, std::uint8_t* texture);

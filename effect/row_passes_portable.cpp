@@ -4,7 +4,7 @@
 namespace {
 
 // A slope of +-255 moves the lookup by up to 653,310 bytes, enough to leave
-// the map for pictures with hard edges. Clamping lands on a corner cell,
+// the map for images with hard edges. Clamping lands on a corner cell,
 // which is 0 like everything near the map's sides.
 inline std::int32_t clampToLightMap(std::int32_t index) {
     if (index < 0) return 0;

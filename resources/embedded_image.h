@@ -1,4 +1,4 @@
-// The picture's bytes compiled into programs that have no resource section.
+// The image's bytes compiled into programs that have no resource section.
 #pragma once
 
 #include <cstddef>

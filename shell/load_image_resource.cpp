@@ -6,7 +6,7 @@
 #include "resources/resource_ids.h"
 
 void loadImageResource() {
-    // The picture is part of the program: finding, loading and locking it
+    // The image is part of the program: finding, loading and locking it
     // cannot fail in a program that was built at all.
     HRSRC found = FindResourceA(nullptr, MAKEINTRESOURCEA(IDR_MAREVO_IMAGE), RT_RCDATA);
     HGLOBAL loaded = LoadResource(nullptr, found);

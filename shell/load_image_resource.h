@@ -1,4 +1,4 @@
-// Takes the embedded picture apart: its palette to the displays, its
+// Takes the embedded image apart: its palette to the displays, its
 // pixels into the Texture.
 #pragma once
 

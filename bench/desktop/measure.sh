@@ -10,7 +10,7 @@
 #     desktop host writes "marevo: first frame at <epoch seconds>" to stderr
 #     once its first frame pixels have been handed to the display server.
 # The run ends with a key press, as a user ends it; its exit code is checked.
-# On a local X server the host lets the server scale the picture (its CPU is
+# On a local X server the host lets the server scale the frame (its CPU is
 # the Xvfb line); MAREVO_PRESENT=surface in the environment makes the saver
 # scale it itself, for comparison. Figures on a shared machine vary from run
 # to run: compare runs made one right after the other.

@@ -13,7 +13,7 @@ extern std::uint8_t referenceLightMap[lightMapSize];
 extern std::uint8_t referenceRowPlane[rowPlaneRows * frameWidth];
 extern std::uint8_t referenceColumnPlane[frameSize];
 
-// Zero guard rows around the picture, as in the shipped renderer.
+// Zero guard rows around the image, as in the shipped renderer.
 extern std::uint8_t referenceWarpedStorage[warpedGuard + frameSize + warpedGuard];
 extern std::uint8_t* const referenceWarpedImage;
 

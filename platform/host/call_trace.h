@@ -12,7 +12,7 @@
 namespace platform {
 
 // The layer's objects, as the log names them.
-enum class ObjectKind { none, directDraw, primarySurface, offscreenSurface, palette, window };
+enum class ObjectKind { none, directDraw, primarySurface, workSurface, palette, window };
 
 const char* objectKindName(ObjectKind kind);
 

@@ -1,5 +1,5 @@
 // What the layer needs from the world outside the program: displays, the
-// pictures they show, input, time and message boxes. The layer owns the
+// frames they show, input, time and message boxes. The layer owns the
 // windows, the message queue and the DirectDraw objects; a host only
 // supplies and receives what lies outside them. Input goes the other way,
 // through the entry points of platform/host/input.h.
@@ -21,11 +21,11 @@ struct DisplayMode {
     DWORD refreshRate = 0;  // hertz
 };
 
-// What a display shows after a change: the whole primary picture of its
+// What a display shows after a change: the whole primary frame of its
 // current mode (one byte per pixel for 8-bit modes), the palette that turns
 // indices into colours, and the rectangle whose pixels were just written
 // (empty when only the palette changed).
-struct DisplayPicture {
+struct DisplayFrame {
     const BYTE* pixels = nullptr;
     LONG pitch = 0;
     DWORD width = 0;
@@ -53,8 +53,8 @@ public:
     virtual void openDeviceWindow(int display) = 0;
     virtual void closeDeviceWindow(int display) = 0;
 
-    // Shows the picture on the display (scaled as the host sees fit).
-    virtual void present(int display, const DisplayPicture& picture) = 0;
+    // Shows the frame on the display (scaled as the host sees fit).
+    virtual void present(int display, const DisplayFrame& frame) = 0;
 
     // Blocks until the display's next vertical blank begins.
     virtual void waitForVerticalBlank(int display) = 0;

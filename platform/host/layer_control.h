@@ -26,7 +26,7 @@ LiveObjects liveObjects();
 
 // The row pitch of off-screen surfaces created from now on; none gives the
 // natural pitch (width times bytes per pixel). Must be at least that.
-void setOffscreenPitch(std::optional<LONG> pitch);
+void setWorkSurfacePitch(std::optional<LONG> pitch);
 
 // What GetStartupInfoA reports: wShowWindow with STARTF_USESHOWWINDOW, or
 // none (no flags).

@@ -1,6 +1,6 @@
 #include "platform/sdl/screens.h"
 
-#include "platform/sdl/picture_scaler.h"
+#include "platform/sdl/frame_scaler.h"
 #include "platform/x11/server_scaled_window.h"
 
 #include <algorithm>
@@ -18,7 +18,7 @@ namespace {
 struct Screen {
     SDL_Window* window = nullptr;
     Uint32 windowId = 0;
-    // What the display's picture holds where it has been written; never
+    // What the display's frame holds where it has been written; never
     // written pixels show black, as they do on a freshly set mode.
     DWORD width = 0;
     DWORD height = 0;
@@ -26,14 +26,14 @@ struct Screen {
     Area shown;  // bounding box of every pixel written since the window opened
     std::array<PALETTEENTRY, 256> palette{};
     bool hasPalette = false;
-    // The window side: the surface the picture is scaled into.
+    // The window side: the surface the frame is scaled into.
     Uint32 surfaceFormat = SDL_PIXELFORMAT_UNKNOWN;
     int surfaceWidth = 0;
     int surfaceHeight = 0;
     std::array<std::uint32_t, 256> colours{};
-    PictureScaler scaler;
+    FrameScaler scaler;
     bool stale = true;  // the whole window needs drawing
-    // Set where the X server scales the picture; else this process does.
+    // Set where the X server scales the frame; else this process does.
     std::shared_ptr<x11::ServerScaledWindow> server;
 };
 
@@ -95,12 +95,12 @@ SDL_Surface* prepareSurface(Screen& screen) {
         const int width = static_cast<int>(screen.width);
         const int height = static_cast<int>(screen.height);
         screen.scaler.configure(width, height,
-                                fitPicture(width, height, surface->w, surface->h));
+                                fitFrame(width, height, surface->w, surface->h));
     }
     return surface;
 }
 
-bool drawByServer(Screen& screen, Area changed, const DisplayPicture* picture) {
+bool drawByServer(Screen& screen, Area changed, const DisplayFrame* frame) {
     x11::ServerScaledWindow& server = *screen.server;
     const bool whole = screen.stale;
     if (whole) {
@@ -113,32 +113,32 @@ bool drawByServer(Screen& screen, Area changed, const DisplayPicture* picture) {
     }
     if (!server.draw(screen.indices.data(), static_cast<long>(screen.width),
                      static_cast<int>(screen.width), static_cast<int>(screen.height), changed,
-                     screen.shown, whole, screen.colours, picture ? picture->pixels : nullptr,
-                     picture ? picture->pitch : 0))
+                     screen.shown, whole, screen.colours, frame ? frame->pixels : nullptr,
+                     frame ? frame->pitch : 0))
         return false;
     screen.stale = false;
     return true;
 }
 
-// The picture's changed area into `indices`.
-void remember(Screen& screen, Area changed, const DisplayPicture& picture) {
+// The frame's changed area into `indices`.
+void remember(Screen& screen, Area changed, const DisplayFrame& frame) {
     for (int y = changed.y; y < changed.y + changed.height; ++y)
-        std::memcpy(screen.indices.data() + static_cast<std::size_t>(y) * picture.width + changed.x,
-                    picture.pixels + static_cast<std::ptrdiff_t>(y) * picture.pitch + changed.x,
+        std::memcpy(screen.indices.data() + static_cast<std::size_t>(y) * frame.width + changed.x,
+                    frame.pixels + static_cast<std::ptrdiff_t>(y) * frame.pitch + changed.x,
                     static_cast<std::size_t>(changed.width));
 }
 
-// With the picture, its changed area is new; without, `indices` holds
+// With the frame, its changed area is new; without, `indices` holds
 // everything to show.
-bool draw(Screen& screen, Area changed, const DisplayPicture* picture = nullptr) {
+bool draw(Screen& screen, Area changed, const DisplayFrame* frame = nullptr) {
     if (screen.server) {
-        if (drawByServer(screen, changed, picture)) return true;
+        if (drawByServer(screen, changed, frame)) return true;
         // A server that has the extensions may still refuse the shared
         // segment (one in another IPC namespace does): scale here from now
         // on rather than retry on every frame and show nothing.
         screen.server.reset();
         screen.stale = true;
-        if (picture) remember(screen, changed, *picture);
+        if (frame) remember(screen, changed, *frame);
     }
     SDL_Surface* surface = prepareSurface(screen);
     if (!surface) return false;
@@ -194,7 +194,7 @@ void openScreen(int display, const char* title) {
 void closeScreen(int display) {
     Screen* screen = screenOf(display);
     if (!screen) return;
-    screen->server.reset();  // its pictures belong to the window
+    screen->server.reset();  // its frames belong to the window
     SDL_DestroyWindow(screen->window);
     *screen = Screen{};
 }
@@ -204,20 +204,20 @@ void closeAllScreens() {
         closeScreen(display);
 }
 
-bool presentPicture(int display, const DisplayPicture& picture) {
+bool presentFrame(int display, const DisplayFrame& frame) {
     Screen* screen = screenOf(display);
-    if (!screen || !picture.pixels || picture.bitsPerPixel != 8) return false;
-    if (picture.width != screen->width || picture.height != screen->height) {
-        screen->width = picture.width;
-        screen->height = picture.height;
-        screen->indices.assign(static_cast<std::size_t>(picture.width) * picture.height, 0);
+    if (!screen || !frame.pixels || frame.bitsPerPixel != 8) return false;
+    if (frame.width != screen->width || frame.height != screen->height) {
+        screen->width = frame.width;
+        screen->height = frame.height;
+        screen->indices.assign(static_cast<std::size_t>(frame.width) * frame.height, 0);
         screen->shown = {};
         screen->stale = true;
     }
-    if (picture.palette) {
+    if (frame.palette) {
         if (!screen->hasPalette ||
-            std::memcmp(screen->palette.data(), picture.palette, sizeof screen->palette) != 0) {
-            std::memcpy(screen->palette.data(), picture.palette, sizeof screen->palette);
+            std::memcmp(screen->palette.data(), frame.palette, sizeof screen->palette) != 0) {
+            std::memcpy(screen->palette.data(), frame.palette, sizeof screen->palette);
             screen->hasPalette = true;
             screen->stale = true;
         }
@@ -225,13 +225,13 @@ bool presentPicture(int display, const DisplayPicture& picture) {
         screen->hasPalette = false;
         screen->stale = true;
     }
-    const Area changed = clip(picture.changed, picture.width, picture.height);
+    const Area changed = clip(frame.changed, frame.width, frame.height);
     // Pixels written for the first time were black, whatever their index:
     // the window is drawn anew.
     if (unite(screen->shown, changed) != screen->shown) screen->stale = true;
     screen->shown = unite(screen->shown, changed);
-    if (screen->server && !screen->stale) return draw(*screen, changed, &picture) && !changed.empty();
-    remember(*screen, changed, picture);
+    if (screen->server && !screen->stale) return draw(*screen, changed, &frame) && !changed.empty();
+    remember(*screen, changed, frame);
     const bool drawn = draw(*screen, changed);
     return drawn && !changed.empty();
 }

@@ -1,6 +1,6 @@
 // The desktop's side of exclusive mode: one borderless full-screen SDL
 // window per display that a DirectDraw object holds, showing that display's
-// primary picture scaled to fit (sharp pixels, black bars), its indices
+// primary frame scaled to fit (sharp pixels, black bars), its indices
 // turned into colours by the attached palette.
 #pragma once
 
@@ -14,9 +14,9 @@ void openScreen(int display, const char* title);
 void closeScreen(int display);
 void closeAllScreens();
 
-// Shows what changed in the display's picture; returns whether any frame
+// Shows what changed in the display's frame; returns whether any frame
 // pixel reached the desktop.
-bool presentPicture(int display, const DisplayPicture& picture);
+bool presentFrame(int display, const DisplayFrame& frame);
 
 // The window is new, exposed or resized: show everything once more.
 void redrawScreen(Uint32 windowId);

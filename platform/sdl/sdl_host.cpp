@@ -1,6 +1,6 @@
 // The real desktop under the layer, through SDL2: displays, what they show,
 // input, time and message boxes. The monitors keep their own modes; each
-// display's 640 x 480 picture is scaled onto its full-screen window.
+// display's 640 x 480 frame is scaled onto its full-screen window.
 #include "platform/host/host.h"
 #include "platform/host/layer_control.h"
 #include "platform/sdl/event_pump.h"
@@ -38,14 +38,14 @@ public:
     }
 
     // The monitor keeps its mode: whatever mode the program asks for, its
-    // picture is scaled onto the display as it is.
+    // frame is scaled onto the display as it is.
     bool setDisplayMode(int, const DisplayMode&) override { return true; }
 
     void openDeviceWindow(int display) override { sdl::openScreen(display, windowTitle().c_str()); }
     void closeDeviceWindow(int display) override { sdl::closeScreen(display); }
 
-    void present(int display, const DisplayPicture& picture) override {
-        if (sdl::presentPicture(display, picture)) sdl::noteFrameShown();
+    void present(int display, const DisplayFrame& frame) override {
+        if (sdl::presentFrame(display, frame)) sdl::noteFrameShown();
     }
 
     void waitForVerticalBlank(int display) override { clockOf(display).waitForTick(); }

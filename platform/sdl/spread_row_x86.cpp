@@ -1,7 +1,7 @@
-// Spreading converted picture pixels over window columns with AVX2, where
+// Spreading converted frame pixels over window columns with AVX2, where
 // the processor has it: eight window pixels take one load, one permutation
 // and one store.
-#include "platform/sdl/picture_scaler.h"
+#include "platform/sdl/frame_scaler.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 
@@ -18,7 +18,7 @@ __attribute__((target("avx2"))) void spreadAvx2(const std::uint32_t* converted, 
         const __m256i source = _mm256_cvtepu16_epi32(
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + x)));
         const int first = columns[x];
-        // Enlarging keeps the eight picture columns within first..first + 7.
+        // Enlarging keeps the eight frame columns within first..first + 7.
         const __m256i offsets = _mm256_sub_epi32(source, _mm256_set1_epi32(first));
         const __m256i pixels =
             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(converted + (first - left)));

@@ -172,12 +172,12 @@ struct DisplayView {
     DisplayMode mode;               // its current mode
     bool exclusive = false;         // a device window covers it
     // The top-left 640 x 480 of what its primary surfaces showed (8-bit
-    // pictures only), rows 640 apart, kept across mode changes until reset.
+    // frames only), rows 640 apart, kept across mode changes until reset.
     std::vector<BYTE> indices;
     std::vector<bool> written;      // which of those pixels have been written at all
     std::array<PALETTEENTRY, 256> palette{};  // the primary surface's palette
     bool hasPalette = false;
-    int presents = 0;               // how many times its picture changed
+    int presents = 0;               // how many times its frame changed
 };
 const DisplayView& display(int index);
 int displayCount();

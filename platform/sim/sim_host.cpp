@@ -23,7 +23,7 @@ public:
     DisplayMode desktopMode(int display) override { return state().desktopModes.at(display); }
 
     bool setDisplayMode(int display, const DisplayMode& mode) override {
-        // The picture seen so far stays for the test to look at, whatever
+        // The frame seen so far stays for the test to look at, whatever
         // mode comes.
         state().views.at(display).mode = mode;
         return true;
@@ -32,23 +32,23 @@ public:
     void openDeviceWindow(int display) override { state().views.at(display).exclusive = true; }
     void closeDeviceWindow(int display) override { state().views.at(display).exclusive = false; }
 
-    void present(int display, const platform::DisplayPicture& picture) override {
+    void present(int display, const platform::DisplayFrame& frame) override {
         DisplayView& view = state().views.at(display);
         ++view.presents;
-        if (picture.palette) {
-            std::copy(picture.palette, picture.palette + 256, view.palette.begin());
+        if (frame.palette) {
+            std::copy(frame.palette, frame.palette + 256, view.palette.begin());
             view.hasPalette = true;
         }
-        if (picture.bitsPerPixel != 8) return;  // only palettized pictures are kept
+        if (frame.bitsPerPixel != 8) return;  // only palettized frames are kept
         const LONG width = viewWidth;
         const LONG height = viewHeight;
-        const LONG right = std::min<LONG>(picture.changed.right, std::min<LONG>(width, picture.width));
+        const LONG right = std::min<LONG>(frame.changed.right, std::min<LONG>(width, frame.width));
         const LONG bottom =
-            std::min<LONG>(picture.changed.bottom, std::min<LONG>(height, picture.height));
-        for (LONG y = std::max<LONG>(picture.changed.top, 0); y < bottom; ++y) {
-            for (LONG x = std::max<LONG>(picture.changed.left, 0); x < right; ++x) {
+            std::min<LONG>(frame.changed.bottom, std::min<LONG>(height, frame.height));
+        for (LONG y = std::max<LONG>(frame.changed.top, 0); y < bottom; ++y) {
+            for (LONG x = std::max<LONG>(frame.changed.left, 0); x < right; ++x) {
                 const std::size_t at = static_cast<std::size_t>(y) * width + x;
-                view.indices[at] = picture.pixels[static_cast<std::size_t>(y) * picture.pitch + x];
+                view.indices[at] = frame.pixels[static_cast<std::size_t>(y) * frame.pitch + x];
                 view.written[at] = true;
             }
         }

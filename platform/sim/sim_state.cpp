@@ -60,7 +60,7 @@ void setAutoAdvance(DWORD millisecondsPerVerticalBlank) {
 
 void setShowWindowActivates(bool activates) { state().showActivates = activates; }
 void setModeChangeLeavesMouseMove(bool leaves) { state().modeChangeLeavesMouseMove = leaves; }
-void setWorkSurfacePitch(std::optional<LONG> pitch) { platform::setOffscreenPitch(pitch); }
+void setWorkSurfacePitch(std::optional<LONG> pitch) { platform::setWorkSurfacePitch(pitch); }
 void setStartupShowWindow(std::optional<WORD> showWindow) {
     platform::setStartupShowWindow(showWindow);
 }

@@ -21,17 +21,17 @@ struct ServerScaledWindow::State {
     Display* display = nullptr;
     Window window = 0;
     XShmSegmentInfo segment{};
-    XImage* image = nullptr;  // the picture's colours, in the shared segment
-    Pixmap pixmap = 0;        // the picture on the server
+    XImage* image = nullptr;  // the frame's colours, in the shared segment
+    Pixmap pixmap = 0;        // the frame on the server
     GC gc = nullptr;
     Picture source = 0;
     Picture destination = 0;
-    int width = 0;  // picture size the image and pixmap have
+    int width = 0;  // frame size the image and pixmap have
     int height = 0;
     int windowWidth = 0;
     int windowHeight = 0;
     Area target;
-    PictureScaler mapping;  // which window pixels show which picture pixels
+    FrameScaler mapping;  // which window pixels show which frame pixels
 
     ~State() {
         if (!display) return;
@@ -135,7 +135,7 @@ bool ServerScaledWindow::draw(std::uint8_t* remembered, long pitch, int width, i
         return true;
     }
     if (width != s.width || height != s.height || !s.image) {
-        // An image and a pixmap of the picture's size.
+        // An image and a pixmap of the frame's size.
         s.dropImage();
         if (s.source) XRenderFreePicture(display, s.source);
         if (s.pixmap) XFreePixmap(display, s.pixmap);
@@ -175,10 +175,10 @@ bool ServerScaledWindow::draw(std::uint8_t* remembered, long pitch, int width, i
         (attributes.width != s.windowWidth || attributes.height != s.windowHeight)) {
         s.windowWidth = attributes.width;
         s.windowHeight = attributes.height;
-        s.target = fitPicture(width, height, s.windowWidth, s.windowHeight);
+        s.target = fitFrame(width, height, s.windowWidth, s.windowHeight);
         if (s.target.empty()) return false;
         s.mapping.configure(width, height, s.target);
-        // Window pixel (x, y) of the target shows picture pixel
+        // Window pixel (x, y) of the target shows frame pixel
         // (x * width / target width, y * height / target height).
         XTransform transform{};
         transform.matrix[0][0] = XDoubleToFixed(static_cast<double>(width) / s.target.width);
@@ -210,7 +210,7 @@ bool ServerScaledWindow::draw(std::uint8_t* remembered, long pitch, int width, i
         XShmPutImage(display, s.pixmap, s.gc, s.image, left, top, left, top,
                      static_cast<unsigned>(right - left), static_cast<unsigned>(bottom - top),
                      False);
-        // The window pixels whose nearest picture pixels lie in the area.
+        // The window pixels whose nearest frame pixels lie in the area.
         const Area windowArea = s.mapping.windowAreaOf(Area{left, top, right - left, bottom - top});
         XRenderComposite(display, PictOpSrc, s.source, None, s.destination,
                          windowArea.x - s.target.x, windowArea.y - s.target.y, 0, 0, windowArea.x,

@@ -1,11 +1,11 @@
-// Presenting through the X server: the picture's colours go into a shared
-// memory image of the picture's own size, and the X server's Render
+// Presenting through the X server: the frame's colours go into a shared
+// memory image of the frame's own size, and the X server's Render
 // extension scales it onto the window (nearest pixel). This process then
-// writes only the picture's pixels, not the window's; a desktop with a
+// writes only the frame's pixels, not the window's; a desktop with a
 // graphics card does the scaling there.
 #pragma once
 
-#include "platform/sdl/picture_scaler.h"
+#include "platform/sdl/frame_scaler.h"
 
 #include <SDL.h>
 
@@ -29,7 +29,7 @@ public:
     // The window pixel value of a colour.
     std::uint32_t pixelOf(std::uint8_t red, std::uint8_t green, std::uint8_t blue) const;
 
-    // Shows the picture's area `changed`, its indices through `colours`.
+    // Shows the frame's area `changed`, its indices through `colours`.
     // `remembered` holds the indices shown so far (rows `pitch` apart). With
     // `fresh`, the area's new indices come from there (rows `freshPitch`
     // apart): only those that differ from the remembered ones are converted

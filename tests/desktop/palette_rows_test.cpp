@@ -53,7 +53,7 @@ TEST(PaletteRows, ConvertsEveryIndexOfTheRangeAndNothingBeyond) {
 TEST(PaletteRows, ChangedRowsConvertWhatChangedAndRememberTheWholeRange) {
     const Colours colours = distinctColours();
     for (const Converters& converters : allConverters()) {
-        // Five groups of eight and a tail of three; then a picture row with
+        // Five groups of eight and a tail of three; then a frame row with
         // whole unchanged stretches, lone changes and a changed run.
         for (int width : {45, 643}) {
             const int left = 2;

@@ -20,12 +20,12 @@ std::vector<std::string> saverEnvironment(std::vector<std::string> more = {}) {
     return more;
 }
 
-// The picture's palette as the displays receive it: each 6-bit component c
+// The image's palette as the displays receive it: each 6-bit component c
 // of resources/marevo.rix widened to c * 4 + c / 16.
 // (Entries repeat, so the set holds fewer than 256 colours.) Empty when the
 // file cannot be read.
 std::set<std::uint32_t> convertedPalette() {
-    std::ifstream in(MAREVO_PICTURE, std::ios::binary);
+    std::ifstream in(MAREVO_IMAGE_FILE, std::ios::binary);
     const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
     std::set<std::uint32_t> colours;
     if (bytes.size() != 66314) return colours;
@@ -110,14 +110,14 @@ TEST_F(SaverOnDesktop, WithoutAnyDisplayEndsAtOnceWithZero) {
 }
 
 struct ScreenCase {
-    // How the picture reaches the window: scaled by the X server (the host's
+    // How the frame reaches the window: scaled by the X server (the host's
     // choice where it can), or by the saver itself into the window surface.
     const char* present;
     int width;
     int height;
-    // Where the 640 x 480 picture lands: scale 1.5 both ways here, so the two
-    // never-blitted picture pixels along each edge are three screen pixels.
-    int pictureX, pictureY, pictureWidth, pictureHeight;
+    // Where the 640 x 480 frame lands: scale 1.5 both ways here, so the two
+    // never-blitted frame pixels along each edge are three screen pixels.
+    int frameX, frameY, frameWidth, frameHeight;
 };
 
 std::string nameOf(const ScreenCase& c) {
@@ -125,9 +125,9 @@ std::string nameOf(const ScreenCase& c) {
 }
 void PrintTo(const ScreenCase& c, std::ostream* out) { *out << nameOf(c); }
 
-class SaverPicture : public SaverOnDesktop, public testing::WithParamInterface<ScreenCase> {};
+class SaverFrame : public SaverOnDesktop, public testing::WithParamInterface<ScreenCase> {};
 
-TEST_P(SaverPicture, ShowsTheEffectInThePaletteScaledWithItsAspectKept) {
+TEST_P(SaverFrame, ShowsTheEffectInThePaletteScaledWithItsAspectKept) {
     const ScreenCase c = GetParam();
     ASSERT_TRUE(startSaver({}, c.width, c.height, {std::string("MAREVO_PRESENT=") + c.present}));
     ASSERT_TRUE(stillRunningAfter(milliseconds(1500)));
@@ -139,54 +139,54 @@ TEST_P(SaverPicture, ShowsTheEffectInThePaletteScaledWithItsAspectKept) {
 
     const std::set<std::uint32_t> palette = convertedPalette();
     ASSERT_FALSE(palette.empty()) << "resources/marevo.rix unreadable";
-    const int band = 3;  // two picture pixels at scale 1.5
+    const int band = 3;  // two frame pixels at scale 1.5
     std::set<std::uint32_t> seen;
     int outsidePalette = 0;
     int litBar = 0;
     int litBand = 0;
-    int litPicture = 0;
+    int litFrame = 0;
     for (int y = 0; y < c.height; ++y) {
         for (int x = 0; x < c.width; ++x) {
             const std::uint32_t colour = shot->at(x, y);
-            const int px = x - c.pictureX;
-            const int py = y - c.pictureY;
-            const bool inPicture = px >= 0 && py >= 0 && px < c.pictureWidth && py < c.pictureHeight;
-            const bool inBand = inPicture && (px < band || py < band || px >= c.pictureWidth - band ||
-                                              py >= c.pictureHeight - band);
-            if (!inPicture) {
+            const int px = x - c.frameX;
+            const int py = y - c.frameY;
+            const bool inFrame = px >= 0 && py >= 0 && px < c.frameWidth && py < c.frameHeight;
+            const bool inBand = inFrame && (px < band || py < band || px >= c.frameWidth - band ||
+                                              py >= c.frameHeight - band);
+            if (!inFrame) {
                 litBar += colour != 0;
             } else if (inBand) {
                 litBand += colour != 0;
             } else {
                 seen.insert(colour);
                 outsidePalette += palette.count(colour) == 0;
-                litPicture += colour != 0;
+                litFrame += colour != 0;
             }
         }
     }
     EXPECT_EQ(litBar, 0) << "the bars are black";
     EXPECT_EQ(litBand, 0) << "the never-blitted band is black";
     EXPECT_EQ(outsidePalette, 0) << "every colour is one of the palette's";
-    EXPECT_GT(seen.size(), 60u) << "a lit relief, not a flat picture";
-    EXPECT_GT(litPicture, c.pictureWidth * c.pictureHeight / 10) << "the light spot shows";
-    // Lit pixels reach near every edge of the picture area: it fills it.
+    EXPECT_GT(seen.size(), 60u) << "a lit relief, not a flat frame";
+    EXPECT_GT(litFrame, c.frameWidth * c.frameHeight / 10) << "the light spot shows";
+    // Lit pixels reach near every edge of the frame area: it fills it.
     auto litNear = [&](int x0, int y0, int x1, int y1) {
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x)
                 if (shot->at(x, y) != 0) return true;
         return false;
     };
-    const int l = c.pictureX, t = c.pictureY, r = c.pictureX + c.pictureWidth,
-              b = c.pictureY + c.pictureHeight;
+    const int l = c.frameX, t = c.frameY, r = c.frameX + c.frameWidth,
+              b = c.frameY + c.frameHeight;
     const bool reachesLeftOrRight = litNear(l + band, t, l + band + 40, b) ||
                                     litNear(r - band - 40, t, r - band, b);
     const bool reachesTopOrBottom = litNear(l, t + band, r, t + band + 40) ||
                                     litNear(l, b - band - 40, r, b - band);
-    EXPECT_TRUE(reachesLeftOrRight && reachesTopOrBottom) << "the picture fills its area";
+    EXPECT_TRUE(reachesLeftOrRight && reachesTopOrBottom) << "the frame fills its area";
     EXPECT_TRUE(program->running());
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, SaverPicture,
+INSTANTIATE_TEST_SUITE_P(Screens, SaverFrame,
                          testing::Values(
                              // bars left and right / above and below
                              ScreenCase{"server", 1280, 720, 160, 0, 960, 720},

@@ -1,5 +1,5 @@
 // The shipped tables and renderer against the plain reference kept with the
-// benchmarks: the same bytes, for every moment and for pictures that push
+// benchmarks: the same bytes, for every moment and for images that push
 // every lookup to its limits.
 #include <gtest/gtest.h>
 
@@ -115,7 +115,7 @@ TEST_F(FastMatchesReference, TablesBuiltAgainOverOtherBytesAreTheSame) {
 
 // All 480 scroll rows, each with another light position; together they
 // sweep the 100-second period and include t = 0, 25,000 and 75,000.
-TEST_F(FastMatchesReference, EmbeddedPictureEveryScrollRowAcrossTheLightPeriod) {
+TEST_F(FastMatchesReference, EmbeddedImageEveryScrollRowAcrossTheLightPeriod) {
     fillTexture(embeddedImage, Texture);
     std::vector<std::pair<DWORD, DWORD>> moments;
     for (DWORD s = 0; s < frameHeight; ++s) moments.push_back({s * 100000u / frameHeight, s * 10u});
@@ -126,12 +126,12 @@ TEST_F(FastMatchesReference, EmbeddedPictureEveryScrollRowAcrossTheLightPeriod) 
 // Texel values 0 and 255 side by side make slopes of +-255: lookups far off
 // the map and clamped, on every side. Every read must stay in its storage
 // (the sanitizer build checks that).
-TEST_F(FastMatchesReference, ExtremePicturesMatchAndStayInBounds) {
-    struct Picture {
+TEST_F(FastMatchesReference, ExtremeImagesMatchAndStayInBounds) {
+    struct Image {
         const char* name;
         std::uint8_t (*texel)(int row, int column);
     };
-    const Picture pictures[] = {
+    const Image images[] = {
         {"checkerboard", [](int row, int column) -> std::uint8_t { return (row + column) % 2 ? 255 : 0; }},
         {"column stripes", [](int, int column) -> std::uint8_t { return column / 2 % 2 ? 255 : 0; }},
         {"row stripes", [](int row, int) -> std::uint8_t { return row % 2 ? 0 : 255; }},
@@ -140,12 +140,12 @@ TEST_F(FastMatchesReference, ExtremePicturesMatchAndStayInBounds) {
     for (DWORD s = 0; s < frameHeight; s += 37) moments.push_back({s * 100000u / frameHeight, s * 10u});
     moments.push_back({25000, 0});
     moments.push_back({75000, 4790});
-    for (const Picture& picture : pictures) {
-        SCOPED_TRACE(picture.name);
-        for (int i = 0; i < textureSize; ++i) Texture[i] = picture.texel(i / textureSide, i % textureSide);
+    for (const Image& image : images) {
+        SCOPED_TRACE(image.name);
+        for (int i = 0; i < textureSize; ++i) Texture[i] = image.texel(i / textureSide, i % textureSide);
         int clamped = 0;
         expectSameFrames(moments, &clamped);
-        EXPECT_GT(clamped, 0) << "the picture should push lookups off the map";
+        EXPECT_GT(clamped, 0) << "the image should push lookups off the map";
     }
 }
 

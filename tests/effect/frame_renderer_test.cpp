@@ -136,10 +136,10 @@ TEST_F(FrameRenderer, IsAPureFunctionOfTheTwoReadings) {
     EXPECT_NE(render(13345, 678), first);
 }
 
-// Pictures with hard edges push lookups off the map, and the border pixels
-// read beyond the picture; every read must stay inside the storage (the
+// Images with hard edges push lookups off the map, and the border pixels
+// read beyond the image; every read must stay inside the storage (the
 // sanitizer build checks them) and a lookup off the map shows as dark.
-TEST_F(FrameRenderer, ExtremePicturesStayInBoundsAndGoDarkOffTheMap) {
+TEST_F(FrameRenderer, ExtremeImagesStayInBoundsAndGoDarkOffTheMap) {
     for (int i = 0; i < textureSize; ++i) Texture[i] = (i / 2 + i / 512) % 2 ? 255 : 0;
     int offMap = 0;
     for (const DWORD clock : {0u, 25000u, 75000u, 4294967295u}) {
@@ -154,7 +154,7 @@ TEST_F(FrameRenderer, ExtremePicturesStayInBoundsAndGoDarkOffTheMap) {
             ASSERT_EQ(frame[p], inside ? LightMap[index] : 0) << "clock " << clock << ", pixel " << p;
         }
     }
-    EXPECT_GT(offMap, 0) << "the picture should push some lookups off the map";
+    EXPECT_GT(offMap, 0) << "the image should push some lookups off the map";
     const std::uint8_t* guardAbove = WarpedImageStorage;
     const std::uint8_t* guardBelow = WarpedImage + frameSize;
     EXPECT_TRUE(std::all_of(guardAbove, guardAbove + warpedGuard, [](std::uint8_t b) { return b == 0; }));

@@ -32,7 +32,7 @@ TEST(PaletteConversion, ConvertsEveryEntryInIndexOrderWithZeroFlags) {
     }
 }
 
-TEST(PaletteConversion, ThePicturesRampRunsFromBlackThroughBlueToWhite) {
+TEST(PaletteConversion, TheImagesRampRunsFromBlackThroughBlueToWhite) {
     Palette palette;
     convertPalette(embeddedImage, palette);
     const auto rgb = [&](int i) {

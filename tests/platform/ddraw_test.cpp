@@ -7,6 +7,12 @@
 namespace platform_test {
 namespace {
 
+// The cooperative levels the saver asks for: the first device takes the
+// window, each further one makes its own device window.
+constexpr DWORD firstDeviceLevel = DDSCL_FULLSCREEN | DDSCL_ALLOWREBOOT | DDSCL_EXCLUSIVE;
+constexpr DWORD laterDeviceLevel =
+    DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE | DDSCL_SETFOCUSWINDOW | DDSCL_CREATEDEVICEWINDOW;
+
 struct Enumerated {
     bool hasGuid;
     GUID guid;
@@ -80,7 +86,7 @@ protected:
     Device fullScreen(int display) {
         Device device;
         device.directDraw = create(display);
-        const DWORD flags = display == 0 ? 0x13u : 0x291u;
+        const DWORD flags = display == 0 ? firstDeviceLevel : laterDeviceLevel;
         EXPECT_EQ(device.directDraw->SetCooperativeLevel(window, flags), DD_OK);
         EXPECT_EQ(device.directDraw->SetDisplayMode(640, 480, 8, 0, 0), DD_OK);
         DDSURFACEDESC2 primary = primaryDescription();
@@ -153,9 +159,9 @@ TEST_F(DirectDrawTest, ExclusiveModeRulesAndDeviceWindows) {
     IDirectDraw7* second = create(1);
     EXPECT_EQ(first->SetDisplayMode(640, 480, 8, 0, 0), DDERR_NOEXCLUSIVEMODE);
     EXPECT_EQ(first->SetCooperativeLevel(window, DDSCL_FULLSCREEN), DDERR_INVALIDPARAMS);
-    EXPECT_EQ(first->SetCooperativeLevel(nullptr, 0x291), DDERR_INVALIDPARAMS);
-    EXPECT_EQ(first->SetCooperativeLevel(window, 0x291), DD_OK);
-    EXPECT_EQ(second->SetCooperativeLevel(window, 0x13), DDERR_EXCLUSIVEMODEALREADYSET);
+    EXPECT_EQ(first->SetCooperativeLevel(nullptr, laterDeviceLevel), DDERR_INVALIDPARAMS);
+    EXPECT_EQ(first->SetCooperativeLevel(window, laterDeviceLevel), DD_OK);
+    EXPECT_EQ(second->SetCooperativeLevel(window, firstDeviceLevel), DDERR_EXCLUSIVEMODEALREADYSET);
     EXPECT_TRUE(sim::display(1).exclusive);
     auto deviceWindows = [] {
         int count = 0;
@@ -167,7 +173,7 @@ TEST_F(DirectDrawTest, ExclusiveModeRulesAndDeviceWindows) {
     first->Release();
     EXPECT_EQ(deviceWindows(), 0);
     EXPECT_FALSE(sim::display(1).exclusive);
-    EXPECT_EQ(second->SetCooperativeLevel(window, 0x13), DD_OK) << "free again";
+    EXPECT_EQ(second->SetCooperativeLevel(window, firstDeviceLevel), DD_OK) << "free again";
     second->Release();
 }
 
@@ -210,7 +216,7 @@ TEST_F(DirectDrawTest, SurfaceCreationChecksItsDescription) {
     IDirectDrawSurface7* surface = nullptr;
     DDSURFACEDESC2 primary = primaryDescription();
     EXPECT_EQ(directDraw->CreateSurface(&primary, &surface, nullptr), DDERR_NOCOOPERATIVELEVELSET);
-    ASSERT_EQ(directDraw->SetCooperativeLevel(window, 0x13), DD_OK);
+    ASSERT_EQ(directDraw->SetCooperativeLevel(window, firstDeviceLevel), DD_OK);
 
     DDSURFACEDESC2 wrongSize = primaryDescription();
     wrongSize.dwSize = 100;
@@ -339,13 +345,13 @@ TEST_F(DirectDrawTest, ReleaseCountsAndASecondReleaseIsRecordedNotFatal) {
     std::vector<sim::Call> releases = sim::callsNamed("Release");
     ASSERT_EQ(releases.size(), 3u);
     EXPECT_EQ(releases[0].object, platform::ObjectKind::primarySurface);
-    EXPECT_EQ(releases[1].object, platform::ObjectKind::offscreenSurface);
+    EXPECT_EQ(releases[1].object, platform::ObjectKind::workSurface);
     EXPECT_EQ(releases[2].object, platform::ObjectKind::directDraw);
     EXPECT_TRUE(sim::problems().empty());
 
     EXPECT_EQ(device.work->Release(), 0u);
     ASSERT_EQ(sim::problems().size(), 1u);
-    EXPECT_EQ(sim::problems()[0].object, platform::ObjectKind::offscreenSurface);
+    EXPECT_EQ(sim::problems()[0].object, platform::ObjectKind::workSurface);
     EXPECT_EQ(sim::problems()[0].device, 0);
 }
 

@@ -1,4 +1,4 @@
-// The picture is resource 102 of type RT_RCDATA, and nothing else is there.
+// The image is resource 102 of type RT_RCDATA, and nothing else is there.
 #include "platform/platform.h"
 #include "platform/sim/sim.h"
 #include "resources/embedded_image.h"
@@ -10,7 +10,7 @@
 
 namespace {
 
-TEST(ResourcesTest, ThePictureIsResource102OfTypeRcdata) {
+TEST(ResourcesTest, TheImageIsResource102OfTypeRcdata) {
     sim::reset();
     HRSRC found = FindResourceA(nullptr, MAKEINTRESOURCE(IDR_MAREVO_IMAGE), RT_RCDATA);
     ASSERT_NE(found, nullptr);

@@ -12,6 +12,12 @@
 
 namespace {
 
+// The cooperative levels the saver asks for: the first device takes the
+// window, each further one makes its own device window.
+constexpr DWORD firstDeviceLevel = DDSCL_FULLSCREEN | DDSCL_ALLOWREBOOT | DDSCL_EXCLUSIVE;
+constexpr DWORD laterDeviceLevel =
+    DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE | DDSCL_SETFOCUSWINDOW | DDSCL_CREATEDEVICEWINDOW;
+
 using saver_test::callsOf;
 using saver_test::findCall;
 using saver_test::freshDesktop;
@@ -57,7 +63,7 @@ std::vector<Released> expectedReleases(const FailureCase& c) {
     std::vector<Released> order;
     for (int device = 0; device < c.failingDevice; ++device) {
         order.push_back({sim::ObjectKind::primarySurface, device});
-        order.push_back({sim::ObjectKind::offscreenSurface, device});
+        order.push_back({sim::ObjectKind::workSurface, device});
         order.push_back({sim::ObjectKind::directDraw, device});
     }
     if (c.step == 4) order.push_back({sim::ObjectKind::primarySurface, c.failingDevice});
@@ -128,7 +134,7 @@ TEST(DeviceSet, ThreeDisplaysAreSetUpInEnumerationOrder) {
 
     ASSERT_EQ(deviceGuids.size(), 3u);
     const HWND window = sim::windows().at(0).handle;
-    const DWORD levels[] = {0x13, 0x291, 0x291};
+    const DWORD levels[] = {firstDeviceLevel, laterDeviceLevel, laterDeviceLevel};
     for (int device = 0; device < 3; ++device) {
         SCOPED_TRACE("device " + std::to_string(device));
         const std::vector<sim::Call> steps =
@@ -147,7 +153,7 @@ TEST(DeviceSet, ThreeDisplaysAreSetUpInEnumerationOrder) {
         EXPECT_EQ(steps[3].object, sim::ObjectKind::primarySurface);
         EXPECT_EQ(steps[3].flags, static_cast<DWORD>(DDSD_CAPS));
         EXPECT_EQ(steps[3].caps, static_cast<DWORD>(DDSCAPS_PRIMARYSURFACE));
-        EXPECT_EQ(steps[4].object, sim::ObjectKind::offscreenSurface);
+        EXPECT_EQ(steps[4].object, sim::ObjectKind::workSurface);
         EXPECT_EQ(steps[4].flags, static_cast<DWORD>(DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH));
         EXPECT_EQ(steps[4].caps, static_cast<DWORD>(DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY));
         EXPECT_EQ(steps[4].width, 640u);
@@ -226,9 +232,9 @@ TEST(DeviceSet, ReleasedInOrderOnceAndNeverAgain) {
     std::vector<Released> released;
     for (const sim::Call& call : callsOf({"Release"})) released.push_back({call.object, call.device});
     const std::vector<Released> order = {
-        {sim::ObjectKind::primarySurface, 0}, {sim::ObjectKind::offscreenSurface, 0},
+        {sim::ObjectKind::primarySurface, 0}, {sim::ObjectKind::workSurface, 0},
         {sim::ObjectKind::palette, 0},        {sim::ObjectKind::directDraw, 0},
-        {sim::ObjectKind::primarySurface, 1}, {sim::ObjectKind::offscreenSurface, 1},
+        {sim::ObjectKind::primarySurface, 1}, {sim::ObjectKind::workSurface, 1},
         {sim::ObjectKind::palette, 1},        {sim::ObjectKind::directDraw, 1}};
     EXPECT_EQ(released, order);
 

@@ -1,4 +1,4 @@
-// The picture's hand-over at start-up: its palette onto every display, its
+// The image's hand-over at start-up: its palette onto every display, its
 // pixels into the Texture; a display whose palette fails does not stop the rest.
 #include <gtest/gtest.h>
 
@@ -14,19 +14,19 @@ using saver_test::findCall;
 using saver_test::freshDesktop;
 using saver_test::runWinMain;
 
-bool hasPictureWithPalette(int display) {
+bool hasFrameWithPalette(int display) {
     Palette expected;
     convertPalette(embeddedImage, expected);
     const sim::DisplayView& view = sim::display(display);
     return view.hasPalette && std::memcmp(view.palette.data(), expected, sizeof expected) == 0;
 }
 
-TEST(Picture, PaletteOnEveryDisplayAndPixelsInTheTexture) {
+TEST(Image, PaletteOnEveryDisplayAndPixelsInTheTexture) {
     freshDesktop(3);
     bool palettesSeenAtFirstFrame = false;
     sim::everyFrame([&](int frame) {
-        if (frame == 1) palettesSeenAtFirstFrame = hasPictureWithPalette(0) && hasPictureWithPalette(1) &&
-                                                  hasPictureWithPalette(2);
+        if (frame == 1) palettesSeenAtFirstFrame = hasFrameWithPalette(0) && hasFrameWithPalette(1) &&
+                                                  hasFrameWithPalette(2);
     });
     sim::onFrame(1, sim::keyDown('Q'));
     EXPECT_EQ(runWinMain(), 0);
@@ -35,7 +35,7 @@ TEST(Picture, PaletteOnEveryDisplayAndPixelsInTheTexture) {
     EXPECT_EQ(std::memcmp(Texture, embeddedImage + imagePixelOffset, textureSize), 0);
     const std::vector<sim::Call> created = saver_test::callsOf({"CreatePalette"});
     ASSERT_EQ(created.size(), 3u);
-    for (const sim::Call& call : created) EXPECT_EQ(call.flags, 0x44u);
+    for (const sim::Call& call : created) EXPECT_EQ(call.flags, DWORD{DDPCAPS_8BIT | DDPCAPS_ALLOW256});
 
     // Found, loaded and locked once every device is built, before the first frame.
     const int find = findCall("FindResourceA");
@@ -65,7 +65,7 @@ TEST_P(PaletteFailureOnOneDevice, LeavesTheOthersAndStartUpGoesOn) {
     EXPECT_EQ(sim::verticalBlankCount(), 2);
     for (int display = 0; display < 3; ++display) {
         SCOPED_TRACE("display " + std::to_string(display));
-        EXPECT_EQ(hasPictureWithPalette(display), display != GetParam().device);
+        EXPECT_EQ(hasFrameWithPalette(display), display != GetParam().device);
         EXPECT_GT(sim::display(display).presents, 0);
     }
     EXPECT_TRUE(sim::problems().empty()) << sim::formatCalls();

@@ -23,7 +23,7 @@ using saver_test::showsFrame;
 using Step = std::pair<std::string, sim::ObjectKind>;
 const Step blt{"Blt", sim::ObjectKind::primarySurface};
 const Step restorePrimary{"Restore", sim::ObjectKind::primarySurface};
-const Step restoreWork{"Restore", sim::ObjectKind::offscreenSurface};
+const Step restoreWork{"Restore", sim::ObjectKind::workSurface};
 
 struct PresentCase {
     const char* name;

@@ -52,16 +52,16 @@ int runWinMain(const std::string& commandLine, int showCommand) {
 }
 
 Frame expectedFrame(DWORD lightClock, DWORD scrollClock) {
-    static std::uint8_t picture[textureSize];
+    static std::uint8_t texture[textureSize];
     static bool tablesBuilt = false;
     if (!tablesBuilt) {
         buildLightMap();
         buildWarpPlanes();
-        fillTexture(embeddedImage, picture);
+        fillTexture(embeddedImage, texture);
         tablesBuilt = true;
     }
     Frame frame(frameSize);
-    bindTexture(picture);
+    bindTexture(texture);
     renderFrameAt(frame.data(), lightClock, scrollClock);
     bindTexture(Texture);
     return frame;
@@ -75,7 +75,7 @@ Shown shownOn(int display) {
 ::testing::AssertionResult showsFrame(const Shown& shown, const Frame& frame) {
     if (shown.indices.size() != static_cast<std::size_t>(frameSize) ||
         shown.written.size() != static_cast<std::size_t>(frameSize)) {
-        return ::testing::AssertionFailure() << "the display holds no 640 x 480 picture";
+        return ::testing::AssertionFailure() << "the display holds no 640 x 480 image";
     }
     int wrong = 0;
     int firstX = -1;

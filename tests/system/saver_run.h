@@ -23,7 +23,7 @@ int runWinMain(const std::string& commandLine = "/s", int showCommand = SW_SHOWD
 
 using Frame = std::vector<std::uint8_t>;
 
-// What the renderer makes of the embedded picture for these clock readings
+// What the renderer makes of the embedded image for these clock readings
 // (its own texture, so whatever the saver did to Texture does not matter).
 Frame expectedFrame(DWORD lightClock, DWORD scrollClock);
 inline Frame expectedFrame(DWORD clock) { return expectedFrame(clock, clock); }

@@ -51,7 +51,7 @@ const std::vector<Stage> stages = {
     {"3 device 1: primary surface", "CreateSurface", 1},
     {"3 device 1: work surface", "CreateSurface", 1},
     {"3 the pending mouse move dropped", "PeekMessageA", -1, WM_MOUSEMOVE},
-    {"5 picture found", "FindResourceA", -1},
+    {"5 image found", "FindResourceA", -1},
     {"5 loaded", "LoadResource", -1},
     {"5 locked", "LockResource", -1},
     {"5 device 0: palette made", "CreatePalette", 0},

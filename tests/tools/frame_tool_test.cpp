@@ -101,7 +101,7 @@ std::vector<std::uint8_t> expectedFrame(DWORD lightClock, DWORD scrollClock) {
     return frame;
 }
 
-TEST_F(FrameTool, WritesAnIndexedFrameInThePicturesPalette) {
+TEST_F(FrameTool, WritesAnIndexedFrameInTheImagesPalette) {
     ASSERT_EQ(run("--clock 31337 --scroll-clock 999 --out f.png").exitCode, 0);
     const Decoded image = decode(directory / "f.png");
     EXPECT_EQ(image.width, 640u);

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <thread>
 
-#include "tests/wine/saver_picture.h"
+#include "tests/wine/saver_frame.h"
 #include "tests/wine/wine_session.h"
 
 namespace {
@@ -74,7 +74,7 @@ protected:
     // Polls screenshots until the shown rectangle holds a lit relief, which
     // is only there once frames are being presented.
     bool waitUntilDrawing(RgbImage& shot) {
-        const auto palette = convertedPalette(tools.picture);
+        const auto palette = convertedPalette(tools.image);
         const auto deadline = std::chrono::steady_clock::now() + saverUpLimit;
         while (std::chrono::steady_clock::now() < deadline && isRunning(saver)) {
             shot = captureScreen(screen);
@@ -149,16 +149,16 @@ TEST_P(RunsTheSaver, ShowsTheLitReliefUntilAKey) {
     keepScreenshot(first, "first.png");
     keepScreenshot(second, "second.png");
 
-    const auto palette = convertedPalette(tools.picture);
+    const auto palette = convertedPalette(tools.image);
     for (const RgbImage& shot : {std::cref(first), std::cref(second)}) {
         const SaverScreenshot seen = examineScreenshot(shot, palette);
-        EXPECT_EQ(seen.foreignPixels, 0) << "colours that are not in the picture's palette";
+        EXPECT_EQ(seen.foreignPixels, 0) << "colours that are not in the image's palette";
         EXPECT_GE(seen.distinctColours, 64) << "too few shades for a lit relief";
         EXPECT_GE(seen.brightestMinimum, 224) << "no bright spot";
         EXPECT_TRUE(seen.bandUniform) << "the two-pixel band outside the shown rectangle was drawn on";
     }
     EXPECT_EQ(examineScreenshot(first, palette).bandColour, examineScreenshot(second, palette).bandColour);
-    EXPECT_GT(changedPixels(first, second), 1000) << "the picture does not move";
+    EXPECT_GT(changedPixels(first, second), 1000) << "the frame does not move";
     collectWindowEvents(screen);
     EXPECT_GE(screen.mappedWindows, 1);
 

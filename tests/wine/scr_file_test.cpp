@@ -1,5 +1,5 @@
 // What the cross-built Marevo.scr carries, read from the file itself: a
-// 64-bit GUI program that needs no DLL beyond the system's, the picture as
+// 64-bit GUI program that needs no DLL beyond the system's, the image as
 // RCDATA 102, the name Windows lists it by, its version and its manifest.
 #include <gtest/gtest.h>
 
@@ -43,13 +43,13 @@ TEST_F(ScrFile, IsA64BitGuiProgramLinkedStatically) {
     }
 }
 
-TEST_F(ScrFile, CarriesThePictureAsRcdata102) {
+TEST_F(ScrFile, CarriesTheImageAsRcdata102) {
     std::ifstream in(MAREVO_IMAGE_FILE, std::ios::binary);
-    const std::vector<std::uint8_t> picture((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_EQ(picture.size(), 66314u);
+    const std::vector<std::uint8_t> imageFile((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(imageFile.size(), 66314u);
     const auto resource = findResource(image, 10, 102);  // RT_RCDATA
     ASSERT_TRUE(resource.has_value());
-    EXPECT_TRUE(*resource == picture);
+    EXPECT_TRUE(*resource == imageFile);
 }
 
 TEST_F(ScrFile, IsListedAndVersionedAsMarevo11) {

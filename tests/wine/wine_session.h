@@ -14,7 +14,7 @@ struct WineTools {
     std::string wine64, wineserver, xvfb, xdotool;
     std::string prefix;  // prepared by prepare_prefix.sh
     std::string saver;   // Marevo.scr
-    std::string picture; // resources/marevo.rix
+    std::string image; // resources/marevo.rix
     std::string logRoot; // one folder per test below it
 };
 

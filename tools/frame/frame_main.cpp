@@ -1,5 +1,5 @@
 // marevo-frame: renders frames of the effect for given clock values, without
-// a display, as indexed PNGs in the picture's palette.
+// a display, as indexed PNGs in the image's palette.
 #include <cstdio>
 #include <string>
 #include <vector>

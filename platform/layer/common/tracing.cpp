@@ -13,7 +13,7 @@ const char* objectKindName(ObjectKind kind) {
     case ObjectKind::none: return "none";
     case ObjectKind::directDraw: return "DirectDraw";
     case ObjectKind::primarySurface: return "PrimarySurface";
-    case ObjectKind::offscreenSurface: return "OffscreenSurface";
+    case ObjectKind::workSurface: return "WorkSurface";
     case ObjectKind::palette: return "Palette";
     case ObjectKind::window: return "Window";
     }

@@ -143,7 +143,7 @@ HRESULT DirectDrawObject::CreateSurface(LPDDSURFACEDESC2 description,
         call.height = description->dwHeight;
         call.object = (description->ddsCaps.dwCaps & DDSCAPS_PRIMARYSURFACE)
                           ? ObjectKind::primarySurface
-                          : ObjectKind::offscreenSurface;
+                          : ObjectKind::workSurface;
     }
     trace::TracedCall traced(std::move(call));
     if (traced.injected()) return *traced.injected();
@@ -186,7 +186,7 @@ HRESULT DirectDrawObject::CreateSurface(LPDDSURFACEDESC2 description,
     made->bitsPerPixel = mode.bitsPerPixel;
     const LONG natural = static_cast<LONG>(width * bytesPerPixel(mode.bitsPerPixel));
     made->pitch = natural;
-    if (!primaryWanted && offscreenPitch()) made->pitch = std::max(natural, *offscreenPitch());
+    if (!primaryWanted && workSurfacePitch()) made->pitch = std::max(natural, *workSurfacePitch());
     made->pixels.assign(static_cast<std::size_t>(made->pitch) * height, 0);
     surfaces.push_back(made);
     if (primaryWanted) primary = made;

@@ -72,7 +72,7 @@ LiveObjects countLiveObjects() {
     return LiveObjects{directDraws.live(), surfaces.live(), palettes.live(), 0};
 }
 
-std::optional<LONG> offscreenPitch() { return requestedPitch; }
+std::optional<LONG> workSurfacePitch() { return requestedPitch; }
 
 void resetObjects() {
     for (auto& surface : surfaces.current) std::vector<BYTE>().swap(surface->pixels);
@@ -85,5 +85,5 @@ void resetObjects() {
 }  // namespace platform::ddraw
 
 namespace platform {
-void setOffscreenPitch(std::optional<LONG> pitch) { ddraw::requestedPitch = pitch; }
+void setWorkSurfacePitch(std::optional<LONG> pitch) { ddraw::requestedPitch = pitch; }
 }  // namespace platform

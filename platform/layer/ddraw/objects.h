@@ -62,7 +62,7 @@ public:
 
     void die();
     ObjectKind kind() const {
-        return isPrimary ? ObjectKind::primarySurface : ObjectKind::offscreenSurface;
+        return isPrimary ? ObjectKind::primarySurface : ObjectKind::workSurface;
     }
     void showOnDisplay(const RECT& changed);
 
@@ -113,7 +113,7 @@ std::vector<DirectDrawObject*> liveDirectDraws();
 LiveObjects countLiveObjects();
 
 // The off-screen row pitch that a test asked for, if any.
-std::optional<LONG> offscreenPitch();
+std::optional<LONG> workSurfacePitch();
 
 void resetObjects();
 

@@ -50,7 +50,7 @@ void copyPixels(SurfaceObject& destination, const RECT& to, SurfaceObject& sourc
     const std::size_t rowBytes = static_cast<std::size_t>(toWidth) * bytes;
     SurfaceObject* origin = &source;
     SurfaceObject snapshot;
-    if (&destination == &source) {  // overlapping blits read the old picture
+    if (&destination == &source) {  // overlapping blits read the old frame
         snapshot.width = source.width;
         snapshot.height = source.height;
         snapshot.bitsPerPixel = source.bitsPerPixel;
@@ -74,15 +74,15 @@ void copyPixels(SurfaceObject& destination, const RECT& to, SurfaceObject& sourc
 }  // namespace
 
 void SurfaceObject::showOnDisplay(const RECT& changed) {
-    DisplayPicture picture;
-    picture.pixels = pixels.data();
-    picture.pitch = pitch;
-    picture.width = width;
-    picture.height = height;
-    picture.bitsPerPixel = bitsPerPixel;
-    picture.palette = palette ? palette->entries.data() : nullptr;
-    picture.changed = changed;
-    host().present(display, picture);
+    DisplayFrame frame;
+    frame.pixels = pixels.data();
+    frame.pitch = pitch;
+    frame.width = width;
+    frame.height = height;
+    frame.bitsPerPixel = bitsPerPixel;
+    frame.palette = palette ? palette->entries.data() : nullptr;
+    frame.changed = changed;
+    host().present(display, frame);
 }
 
 ULONG SurfaceObject::Release() {

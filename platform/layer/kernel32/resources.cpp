@@ -1,4 +1,4 @@
-// The program's one resource: the picture compiled into it, RT_RCDATA 102.
+// The program's one resource: the image compiled into it, RT_RCDATA 102.
 #include "platform/layer/common/tracing.h"
 #include "platform/layer/kernel32/module.h"
 #include "resources/embedded_image.h"
@@ -11,8 +11,8 @@ using namespace platform;
 
 namespace {
 
-int pictureToken = 0;
-HRSRC pictureResource() { return reinterpret_cast<HRSRC>(&pictureToken); }
+int imageToken = 0;
+HRSRC imageResource() { return reinterpret_cast<HRSRC>(&imageToken); }
 
 std::uintptr_t asNumber(LPCSTR name) { return reinterpret_cast<std::uintptr_t>(name); }
 
@@ -42,7 +42,7 @@ HRSRC WINAPI FindResourceA(HMODULE module, LPCSTR name, LPCSTR type) {
     if (traced.injected() && *traced.injected() != DD_OK) return traced.value(HRSRC{nullptr});
     const bool found = isOurModule(module) && names(name, IDR_MAREVO_IMAGE) &&
                        names(type, static_cast<unsigned>(asNumber(RT_RCDATA)));
-    return traced.value(found ? pictureResource() : HRSRC{nullptr});
+    return traced.value(found ? imageResource() : HRSRC{nullptr});
 }
 
 HGLOBAL WINAPI LoadResource(HMODULE module, HRSRC resource) {
@@ -50,7 +50,7 @@ HGLOBAL WINAPI LoadResource(HMODULE module, HRSRC resource) {
     call.name = "LoadResource";
     trace::TracedCall traced(std::move(call));
     if (traced.injected() && *traced.injected() != DD_OK) return traced.value(HGLOBAL{nullptr});
-    if (!isOurModule(module) || resource != pictureResource()) return traced.value(HGLOBAL{nullptr});
+    if (!isOurModule(module) || resource != imageResource()) return traced.value(HGLOBAL{nullptr});
     return traced.value(static_cast<HGLOBAL>(const_cast<unsigned char*>(embeddedImage)));
 }
 
@@ -66,6 +66,6 @@ DWORD WINAPI SizeofResource(HMODULE module, HRSRC resource) {
     Call call;
     call.name = "SizeofResource";
     trace::TracedCall traced(std::move(call));
-    if (!isOurModule(module) || resource != pictureResource()) return traced.value(DWORD{0});
+    if (!isOurModule(module) || resource != imageResource()) return traced.value(DWORD{0});
     return traced.value(static_cast<DWORD>(embeddedImageSize));
 }

@@ -1,4 +1,4 @@
-#include "platform/sdl/picture_scaler.h"
+#include "platform/sdl/frame_scaler.h"
 
 #include "platform/sdl/palette_rows.h"
 
@@ -7,18 +7,18 @@
 
 namespace platform::sdl {
 
-Area fitPicture(int pictureWidth, int pictureHeight, int windowWidth, int windowHeight) {
-    if (pictureWidth <= 0 || pictureHeight <= 0 || windowWidth <= 0 || windowHeight <= 0)
+Area fitFrame(int frameWidth, int frameHeight, int windowWidth, int windowHeight) {
+    if (frameWidth <= 0 || frameHeight <= 0 || windowWidth <= 0 || windowHeight <= 0)
         return {};
-    const long long wide = static_cast<long long>(windowWidth) * pictureHeight;
-    const long long tall = static_cast<long long>(windowHeight) * pictureWidth;
+    const long long wide = static_cast<long long>(windowWidth) * frameHeight;
+    const long long tall = static_cast<long long>(windowHeight) * frameWidth;
     Area area;
     if (wide >= tall) {  // bars left and right
         area.height = windowHeight;
-        area.width = static_cast<int>((tall + pictureHeight / 2) / pictureHeight);
+        area.width = static_cast<int>((tall + frameHeight / 2) / frameHeight);
     } else {  // bars above and below
         area.width = windowWidth;
-        area.height = static_cast<int>((wide + pictureWidth / 2) / pictureWidth);
+        area.height = static_cast<int>((wide + frameWidth / 2) / frameWidth);
     }
     area.x = (windowWidth - area.width) / 2;
     area.y = (windowHeight - area.height) / 2;
@@ -27,33 +27,33 @@ Area fitPicture(int pictureWidth, int pictureHeight, int windowWidth, int window
 
 namespace {
 
-// Nearest picture coordinate for each window coordinate (sampling at pixel
-// centres), and for each picture coordinate the first window coordinate
+// Nearest frame coordinate for each window coordinate (sampling at pixel
+// centres), and for each frame coordinate the first window coordinate
 // showing it.
-void buildMap(int pictureSize, int windowSize, std::vector<std::uint16_t>& source,
+void buildMap(int frameSize, int windowSize, std::vector<std::uint16_t>& source,
               std::vector<int>& first) {
     source.resize(static_cast<std::size_t>(windowSize));
-    first.assign(static_cast<std::size_t>(pictureSize) + 1, windowSize);
+    first.assign(static_cast<std::size_t>(frameSize) + 1, windowSize);
     for (int w = windowSize - 1; w >= 0; --w) {
-        const int p = static_cast<int>((2LL * w + 1) * pictureSize / (2LL * windowSize));
+        const int p = static_cast<int>((2LL * w + 1) * frameSize / (2LL * windowSize));
         source[static_cast<std::size_t>(w)] = static_cast<std::uint16_t>(p);
         first[static_cast<std::size_t>(p)] = w;
     }
-    // Picture coordinates that no window coordinate shows (shrinking) start
+    // Frame coordinates that no window coordinate shows (shrinking) start
     // where the next one does.
-    for (int p = pictureSize - 1; p >= 0; --p)
+    for (int p = frameSize - 1; p >= 0; --p)
         first[static_cast<std::size_t>(p)] =
             std::min(first[static_cast<std::size_t>(p)], first[static_cast<std::size_t>(p) + 1]);
 }
 
 }  // namespace
 
-void PictureScaler::configure(int pictureWidth, int pictureHeight, Area target) {
-    pictureWidth_ = pictureWidth;
-    pictureHeight_ = pictureHeight;
+void FrameScaler::configure(int frameWidth, int frameHeight, Area target) {
+    frameWidth_ = frameWidth;
+    frameHeight_ = frameHeight;
     target_ = target;
     spreadEnlarged_ = nullptr;
-    if (target.empty() || pictureWidth <= 0 || pictureHeight <= 0) {
+    if (target.empty() || frameWidth <= 0 || frameHeight <= 0) {
         target_ = {};
         sourceColumn_.clear();
         sourceRow_.clear();
@@ -61,19 +61,19 @@ void PictureScaler::configure(int pictureWidth, int pictureHeight, Area target) 
         firstRow_.assign(1, 0);
         return;
     }
-    buildMap(pictureWidth, target.width, sourceColumn_, firstColumn_);
-    buildMap(pictureHeight, target.height, sourceRow_, firstRow_);
+    buildMap(frameWidth, target.width, sourceColumn_, firstColumn_);
+    buildMap(frameHeight, target.height, sourceRow_, firstRow_);
     // Room for a vector read past the last converted pixel.
-    converted_.assign(static_cast<std::size_t>(pictureWidth) + 8, 0);
-    spreadEnlarged_ = target.width >= pictureWidth ? enlargedRowSpreader() : nullptr;
+    converted_.assign(static_cast<std::size_t>(frameWidth) + 8, 0);
+    spreadEnlarged_ = target.width >= frameWidth ? enlargedRowSpreader() : nullptr;
 }
 
-Area PictureScaler::windowAreaOf(Area pictureArea) const {
+Area FrameScaler::windowAreaOf(Area frameArea) const {
     if (target_.empty()) return {};
-    const int left = std::clamp(pictureArea.x, 0, pictureWidth_);
-    const int top = std::clamp(pictureArea.y, 0, pictureHeight_);
-    const int right = std::clamp(pictureArea.x + pictureArea.width, left, pictureWidth_);
-    const int bottom = std::clamp(pictureArea.y + pictureArea.height, top, pictureHeight_);
+    const int left = std::clamp(frameArea.x, 0, frameWidth_);
+    const int top = std::clamp(frameArea.y, 0, frameHeight_);
+    const int right = std::clamp(frameArea.x + frameArea.width, left, frameWidth_);
+    const int bottom = std::clamp(frameArea.y + frameArea.height, top, frameHeight_);
     const int x0 = firstColumn_[static_cast<std::size_t>(left)];
     const int x1 = firstColumn_[static_cast<std::size_t>(right)];
     const int y0 = firstRow_[static_cast<std::size_t>(top)];
@@ -81,16 +81,16 @@ Area PictureScaler::windowAreaOf(Area pictureArea) const {
     return Area{target_.x + x0, target_.y + y0, x1 - x0, y1 - y0};
 }
 
-void PictureScaler::draw(const std::uint8_t* picture, long picturePitch, Area pictureArea,
+void FrameScaler::draw(const std::uint8_t* frame, long framePitch, Area frameArea,
                          const std::array<std::uint32_t, 256>& colours, std::uint32_t* window,
                          long windowPitchBytes) const {
-    const Area area = windowAreaOf(pictureArea);
+    const Area area = windowAreaOf(frameArea);
     if (area.empty()) return;
-    const int left = std::clamp(pictureArea.x, 0, pictureWidth_);
-    const int right = std::clamp(pictureArea.x + pictureArea.width, left, pictureWidth_);
+    const int left = std::clamp(frameArea.x, 0, frameWidth_);
+    const int right = std::clamp(frameArea.x + frameArea.width, left, frameWidth_);
     std::uint32_t* const converted = converted_.data();
-    // Window columns of the area, and the picture column each one shows,
-    // counted from the area's first picture column.
+    // Window columns of the area, and the frame column each one shows,
+    // counted from the area's first frame column.
     const std::uint16_t* const columns = sourceColumn_.data() + (area.x - target_.x);
     auto* const base = reinterpret_cast<std::uint8_t*>(window);
     const std::size_t rowBytes = static_cast<std::size_t>(area.width) * sizeof(std::uint32_t);
@@ -100,21 +100,21 @@ void PictureScaler::draw(const std::uint8_t* picture, long picturePitch, Area pi
         auto* out = reinterpret_cast<std::uint32_t*>(base + y * windowPitchBytes) + area.x;
         const int sourceRow = sourceRow_[static_cast<std::size_t>(y - target_.y)];
         if (sourceRow == previousSource) {
-            // An enlarged picture row covers several window rows: copy the one
+            // An enlarged frame row covers several window rows: copy the one
             // already made.
             std::memcpy(out, previous, rowBytes);
             continue;
         }
-        // Each picture pixel through the colours once, then spread over the
+        // Each frame pixel through the colours once, then spread over the
         // window columns that show it.
-        convertRow(picture + sourceRow * picturePitch + left, 0, right - left, colours, converted);
+        convertRow(frame + sourceRow * framePitch + left, 0, right - left, colours, converted);
         spreadRow(converted, left, columns, area.width, out);
         previous = out;
         previousSource = sourceRow;
     }
 }
 
-void PictureScaler::spreadRow(const std::uint32_t* converted, int left,
+void FrameScaler::spreadRow(const std::uint32_t* converted, int left,
                               const std::uint16_t* columns, int width, std::uint32_t* out) const {
     if (spreadEnlarged_) {
         spreadEnlarged_(converted, left, columns, width, out);

@@ -1,7 +1,7 @@
-// The SDL host's picture scaling: where the picture lands, and that the fast
-// row paths give exactly the nearest-pixel picture without touching anything
+// The SDL host's frame scaling: where the frame lands, and that the fast
+// row paths give exactly the nearest-pixel frame without touching anything
 // outside the area they were asked to draw.
-#include "platform/sdl/picture_scaler.h"
+#include "platform/sdl/frame_scaler.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 namespace {
 
 using platform::sdl::Area;
-using platform::sdl::fitPicture;
-using platform::sdl::PictureScaler;
+using platform::sdl::fitFrame;
+using platform::sdl::FrameScaler;
 
 void expectArea(Area actual, Area expected) {
     EXPECT_EQ(actual.x, expected.x);
@@ -21,58 +21,58 @@ void expectArea(Area actual, Area expected) {
     EXPECT_EQ(actual.height, expected.height);
 }
 
-TEST(FitPicture, KeepsTheAspectWithBarsOnTheSidesThatDiffer) {
+TEST(FitFrame, KeepsTheAspectWithBarsOnTheSidesThatDiffer) {
     struct Case {
         int windowWidth, windowHeight;
         Area expected;
     };
     const Case cases[] = {
-        {640, 480, {0, 0, 640, 480}},        // the picture's own size
+        {640, 480, {0, 0, 640, 480}},        // the frame's own size
         {1024, 768, {0, 0, 1024, 768}},      // same aspect: no bars
         {1280, 720, {160, 0, 960, 720}},     // wide: bars left and right
         {1280, 1024, {0, 32, 1280, 960}},    // tall: bars above and below
         {1366, 768, {171, 0, 1024, 768}},    // odd bar widths: centred, rounded down
-        {320, 200, {26, 0, 267, 200}},       // smaller than the picture
+        {320, 200, {26, 0, 267, 200}},       // smaller than the frame
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.windowWidth << "x" << c.windowHeight);
-        expectArea(fitPicture(640, 480, c.windowWidth, c.windowHeight), c.expected);
+        expectArea(fitFrame(640, 480, c.windowWidth, c.windowHeight), c.expected);
     }
-    EXPECT_TRUE(fitPicture(640, 480, 0, 768).empty());
-    EXPECT_TRUE(fitPicture(0, 480, 1024, 768).empty());
+    EXPECT_TRUE(fitFrame(640, 480, 0, 768).empty());
+    EXPECT_TRUE(fitFrame(0, 480, 1024, 768).empty());
 }
 
-// The picture every window pixel should show: the picture pixel nearest to
+// The frame every window pixel should show: the frame pixel nearest to
 // its centre.
-std::uint32_t expectedPixel(const std::vector<std::uint8_t>& picture, int width, int height,
+std::uint32_t expectedPixel(const std::vector<std::uint8_t>& frame, int width, int height,
                             Area target, int x, int y) {
     const int column = static_cast<int>((2LL * (x - target.x) + 1) * width / (2LL * target.width));
     const int row = static_cast<int>((2LL * (y - target.y) + 1) * height / (2LL * target.height));
-    return 0xFF000000u | picture[static_cast<std::size_t>(row * width + column)];
+    return 0xFF000000u | frame[static_cast<std::size_t>(row * width + column)];
 }
 
-TEST(PictureScaler, DrawsTheNearestPixelsOfTheAreaAndNothingElse) {
+TEST(FrameScaler, DrawsTheNearestPixelsOfTheAreaAndNothingElse) {
     constexpr int width = 640;
     constexpr int height = 480;
-    std::vector<std::uint8_t> picture(width * height);
-    for (std::size_t i = 0; i < picture.size(); ++i)
-        picture[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 24);
+    std::vector<std::uint8_t> frame(width * height);
+    for (std::size_t i = 0; i < frame.size(); ++i)
+        frame[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 24);
     std::array<std::uint32_t, 256> colours{};
     for (std::uint32_t i = 0; i < 256; ++i) colours[i] = 0xFF000000u | i;
 
     struct Case {
         int windowWidth, windowHeight;
     };
-    // Enlarging by whole and broken factors, the picture's own size, and
+    // Enlarging by whole and broken factors, the frame's own size, and
     // shrinking (which takes the plain per-pixel path).
     const Case windows[] = {{1024, 768}, {1280, 720}, {1920, 1080}, {1283, 1001},
                             {640, 480},  {3840, 2160}, {600, 400}};
-    // The whole picture, the part the saver presents, and a thin odd strip.
+    // The whole frame, the part the saver presents, and a thin odd strip.
     const Area areas[] = {{0, 0, width, height}, {2, 2, 636, 476}, {13, 7, 9, 3}};
     constexpr std::uint32_t untouched = 0x12345678;
     for (const Case& window : windows) {
-        const Area target = fitPicture(width, height, window.windowWidth, window.windowHeight);
-        PictureScaler scaler;
+        const Area target = fitFrame(width, height, window.windowWidth, window.windowHeight);
+        FrameScaler scaler;
         scaler.configure(width, height, target);
         for (const Area& area : areas) {
             SCOPED_TRACE(testing::Message() << window.windowWidth << "x" << window.windowHeight
@@ -80,7 +80,7 @@ TEST(PictureScaler, DrawsTheNearestPixelsOfTheAreaAndNothingElse) {
                                             << area.width << "x" << area.height);
             std::vector<std::uint32_t> pixels(
                 static_cast<std::size_t>(window.windowWidth) * window.windowHeight, untouched);
-            scaler.draw(picture.data(), width, area, colours, pixels.data(),
+            scaler.draw(frame.data(), width, area, colours, pixels.data(),
                         window.windowWidth * 4L);
             const Area drawn = scaler.windowAreaOf(area);
             int wrong = 0;
@@ -89,7 +89,7 @@ TEST(PictureScaler, DrawsTheNearestPixelsOfTheAreaAndNothingElse) {
                     const bool inside = x >= drawn.x && x < drawn.x + drawn.width &&
                                         y >= drawn.y && y < drawn.y + drawn.height;
                     const std::uint32_t expected =
-                        inside ? expectedPixel(picture, width, height, target, x, y) : untouched;
+                        inside ? expectedPixel(frame, width, height, target, x, y) : untouched;
                     const std::uint32_t actual =
                         pixels[static_cast<std::size_t>(y) * window.windowWidth + x];
                     if (actual != expected) {
@@ -103,16 +103,16 @@ TEST(PictureScaler, DrawsTheNearestPixelsOfTheAreaAndNothingElse) {
     }
 }
 
-TEST(PictureScaler, WindowAreasOfNeighbouringPictureAreasMeetWithoutGapOrOverlap) {
-    PictureScaler scaler;
-    const Area target = fitPicture(640, 480, 1283, 1001);
+TEST(FrameScaler, WindowAreasOfNeighbouringFrameAreasMeetWithoutGapOrOverlap) {
+    FrameScaler scaler;
+    const Area target = fitFrame(640, 480, 1283, 1001);
     scaler.configure(640, 480, target);
     const Area left = scaler.windowAreaOf({0, 0, 317, 480});
     const Area right = scaler.windowAreaOf({317, 0, 323, 480});
     EXPECT_EQ(left.x, target.x);
     EXPECT_EQ(left.x + left.width, right.x);
     EXPECT_EQ(right.x + right.width, target.x + target.width);
-    EXPECT_TRUE(scaler.windowAreaOf({640, 0, 10, 480}).empty());  // beyond the picture
+    EXPECT_TRUE(scaler.windowAreaOf({640, 0, 10, 480}).empty());  // beyond the frame
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Turns a palettized picture into the 32-bit pixels of a window: the picture
+// Turns a palettized frame into the 32-bit pixels of a window: the frame
 // is scaled to fit with its aspect ratio kept, nearest-neighbour, and each
 // index goes through the colour table in the same pass.
 #pragma once
@@ -17,50 +17,50 @@ struct Area {
     bool empty() const { return width <= 0 || height <= 0; }
 };
 
-// Where a picture lands in a window: as large as fits, centred, black bars
+// Where a frame lands in a window: as large as fits, centred, black bars
 // on the two sides where the aspect ratios differ.
-Area fitPicture(int pictureWidth, int pictureHeight, int windowWidth, int windowHeight);
+Area fitFrame(int frameWidth, int frameHeight, int windowWidth, int windowHeight);
 
 // out[x] = converted[columns[x] - left] for x below width, for an enlarged
-// row: eight window columns show at most eight picture columns, and eight
+// row: eight window columns show at most eight frame columns, and eight
 // entries past every converted pixel are readable.
 using SpreadRow = void (*)(const std::uint32_t* converted, int left, const std::uint16_t* columns,
                            int width, std::uint32_t* out);
 // A vectorised SpreadRow where the processor has one, else null.
 SpreadRow enlargedRowSpreader();
 
-class PictureScaler {
+class FrameScaler {
 public:
-    // Prepares the mapping from window pixels to picture pixels.
-    void configure(int pictureWidth, int pictureHeight, Area target);
+    // Prepares the mapping from window pixels to frame pixels.
+    void configure(int frameWidth, int frameHeight, Area target);
 
-    // The window area that shows the given picture area (empty for none).
-    Area windowAreaOf(Area pictureArea) const;
+    // The window area that shows the given frame area (empty for none).
+    Area windowAreaOf(Area frameArea) const;
 
-    // Writes the window pixels of the picture area: each pixel takes the
-    // colour of the picture pixel nearest to its centre. `window` points at
+    // Writes the window pixels of the frame area: each pixel takes the
+    // colour of the frame pixel nearest to its centre. `window` points at
     // the window's pixel (0, 0).
-    void draw(const std::uint8_t* picture, long picturePitch, Area pictureArea,
+    void draw(const std::uint8_t* frame, long framePitch, Area frameArea,
               const std::array<std::uint32_t, 256>& colours, std::uint32_t* window,
               long windowPitchBytes) const;
 
     Area target() const { return target_; }
 
 private:
-    int pictureWidth_ = 0;
-    int pictureHeight_ = 0;
+    int frameWidth_ = 0;
+    int frameHeight_ = 0;
     Area target_;
-    // Per window column / row of the target: the picture column / row it shows.
+    // Per window column / row of the target: the frame column / row it shows.
     std::vector<std::uint16_t> sourceColumn_;
     std::vector<std::uint16_t> sourceRow_;
-    // Per picture column / row: the first window column / row that shows it
+    // Per frame column / row: the first window column / row that shows it
     // (one extra entry closes the last range), relative to the target.
     std::vector<int> firstColumn_;
     std::vector<int> firstRow_;
-    // One picture row through the colours, reused row after row.
+    // One frame row through the colours, reused row after row.
     mutable std::vector<std::uint32_t> converted_;
-    // Set when every picture column shows in at least one window column, so
-    // that any eight window columns of a row show at most eight picture
+    // Set when every frame column shows in at least one window column, so
+    // that any eight window columns of a row show at most eight frame
     // columns, and the processor has a fast way for that case.
     SpreadRow spreadEnlarged_ = nullptr;
 

@@ -7,30 +7,30 @@
 #include <vector>
 
 #include "resources/embedded_image.h"
-#include "tools/picture/picture_generator.h"
+#include "tools/image/image_generator.h"
 
 namespace {
 
 constexpr int pixelOffset = 778;
 
-std::vector<std::uint8_t> committedPicture() {
+std::vector<std::uint8_t> committedImage() {
     std::ifstream in(MAREVO_IMAGE_FILE, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class Picture : public testing::Test {
+class Image : public testing::Test {
 protected:
-    const std::vector<std::uint8_t> file = generatePicture();
+    const std::vector<std::uint8_t> file = generateImage();
     int pixel(int row, int column) const { return file[pixelOffset + row * 256 + column]; }
 };
 
-TEST_F(Picture, GeneratorStillMakesTheCommittedAndEmbeddedBytes) {
+TEST_F(Image, GeneratorStillMakesTheCommittedAndEmbeddedBytes) {
     ASSERT_EQ(file.size(), 66314u);
-    EXPECT_EQ(file, committedPicture()) << "regenerate resources/marevo.rix with marevo-picture";
+    EXPECT_EQ(file, committedImage()) << "regenerate resources/marevo.rix with marevo-image";
     EXPECT_TRUE(std::equal(file.begin(), file.end(), embeddedImage, embeddedImage + embeddedImageSize));
 }
 
-TEST_F(Picture, HeaderAndPaletteFollowTheLayout) {
+TEST_F(Image, HeaderAndPaletteFollowTheLayout) {
     const std::vector<std::uint8_t> header(file.begin(), file.begin() + 10);
     EXPECT_EQ(header, (std::vector<std::uint8_t>{'R', 'I', 'X', '3', 0, 1, 0, 1, 0xAF, 0}));
     for (int i = 0; i < 256; ++i) {
@@ -41,7 +41,7 @@ TEST_F(Picture, HeaderAndPaletteFollowTheLayout) {
     }
 }
 
-TEST_F(Picture, PixelsHaveTheSpheresStatedProperties) {
+TEST_F(Image, PixelsHaveTheSpheresStatedProperties) {
     std::set<int> values;
     int top = 256, bottom = -1, left = 256, right = -1;
     for (int r = 0; r < 256; ++r) {
@@ -68,7 +68,7 @@ TEST_F(Picture, PixelsHaveTheSpheresStatedProperties) {
     }
 }
 
-TEST_F(Picture, IsLitFromTheUpperLeft) {
+TEST_F(Image, IsLitFromTheUpperLeft) {
     long upperLeft = 0, lowerRight = 0;
     for (int r = 0; r < 128; ++r) {
         for (int c = 0; c < 128; ++c) {

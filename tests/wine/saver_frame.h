@@ -1,5 +1,5 @@
 // What a screenshot of the running saver must show, judged against the
-// picture's own palette as the program should have converted it.
+// image's own palette as the program should have converted it.
 #pragma once
 
 #include <array>

@@ -1,4 +1,4 @@
-#include "tools/picture/picture_generator.h"
+#include "tools/image/image_generator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +17,7 @@ constexpr double radiusAcross = 118.5;
 constexpr double radiusDown = 121.0;
 
 // Indices 7..239 carry the shading: 0 is the ground, 1..6 stay unused so
-// that the picture holds 234 distinct values.
+// that the image holds 234 distinct values.
 constexpr int darkest = 7;
 constexpr int brightest = 239;
 // Brightness steps per unit of lighting; larger than 232 so the highlight
@@ -62,7 +62,7 @@ void writeSphere(std::vector<std::uint8_t>& file) {
 
 }  // namespace
 
-std::vector<std::uint8_t> generatePicture() {
+std::vector<std::uint8_t> generateImage() {
     std::vector<std::uint8_t> file(pixelOffset + side * side, 0);
     file[0] = 'R';
     file[1] = 'I';

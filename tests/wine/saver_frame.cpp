@@ -1,4 +1,4 @@
-#include "tests/wine/saver_picture.h"
+#include "tests/wine/saver_frame.h"
 
 #include <algorithm>
 #include <fstream>
@@ -25,7 +25,7 @@ int widened(std::uint8_t stored) {
 std::array<std::uint32_t, 256> convertedPalette(const std::string& rixFile) {
     std::ifstream in(rixFile, std::ios::binary);
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() < 10 + 3 * 256) throw std::runtime_error("cannot read the picture " + rixFile);
+    if (bytes.size() < 10 + 3 * 256) throw std::runtime_error("cannot read the image " + rixFile);
     std::array<std::uint32_t, 256> palette{};
     for (int i = 0; i < 256; ++i) {
         const std::uint8_t* entry = &bytes[10 + 3 * static_cast<std::size_t>(i)];
