@@ -13,7 +13,7 @@
 namespace {
 
 FrameBuffer frame;
-constexpr DWORD clockStep = 997;
+constexpr std::uint32_t clockStep = 997;
 
 void countPixels(benchmark::State& state) {
     state.counters["time_per_pixel"] = benchmark::Counter(
@@ -21,7 +21,7 @@ void countPixels(benchmark::State& state) {
 }
 
 void shippedFrame(benchmark::State& state) {
-    DWORD clock = 0;
+    std::uint32_t clock = 0;
     for (auto _ : state) {
         renderFrameAt(frame, clock, clock);
         benchmark::DoNotOptimize(frame);
@@ -31,7 +31,7 @@ void shippedFrame(benchmark::State& state) {
 }
 
 void referenceFrame(benchmark::State& state) {
-    DWORD clock = 0;
+    std::uint32_t clock = 0;
     for (auto _ : state) {
         referenceRenderFrameAt(frame, Texture, clock, clock);
         benchmark::DoNotOptimize(frame);
@@ -42,7 +42,7 @@ void referenceFrame(benchmark::State& state) {
 
 // The fallback for processors without AVX2, for comparison.
 void portableFrame(benchmark::State& state) {
-    DWORD clock = 0;
+    std::uint32_t clock = 0;
     for (auto _ : state) {
         renderFrameRows(frame, clock, clock, sampleRowPortable, lightRowPortable);
         benchmark::DoNotOptimize(frame);

@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     prepareEffect();
     unsigned checksum = 0;
     for (long n = 0; n < frames; ++n) {
-        const DWORD clock = static_cast<DWORD>(n * 997);
+        const std::uint32_t clock = static_cast<std::uint32_t>(n * 997);
         if (std::strcmp(renderer, "shipped") == 0) {
             renderFrameAt(frame, clock, clock);
         } else if (std::strcmp(renderer, "reference") == 0) {

@@ -17,12 +17,12 @@
 namespace {
 
 constexpr auto refreshPause = std::chrono::milliseconds(16);
-constexpr DWORD clockStep = 17;  // a frame's worth of the clock at 60 Hz
+constexpr std::uint32_t clockStep = 17;  // a frame's worth of the clock at 60 Hz
 
 FrameBuffer frame;
 
 void renderAfter(benchmark::State& state, bool pause) {
-    DWORD clock = 0;
+    std::uint32_t clock = 0;
     for (auto _ : state) {
         if (pause) {
             state.PauseTiming();

@@ -111,12 +111,16 @@ bool createDevices(HWND window) {
     return true;
 }
 
-void installPalette(PALETTEENTRY* palette) {
+void installPalette(const ColourEntry* palette) {
+    PALETTEENTRY entries[paletteSize];
+    for (int i = 0; i < paletteSize; ++i) {
+        entries[i] = {palette[i].red, palette[i].green, palette[i].blue, palette[i].flags};
+    }
     for (std::size_t i = 0; i < directDraws.size(); ++i) {
         LPDIRECTDRAWPALETTE created = nullptr;
         // A display without its palette still shows the effect, in wrong
         // colours; that is no reason to stop the others.
-        if (directDraws[i]->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, palette, &created,
+        if (directDraws[i]->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, entries, &created,
                                           nullptr) != DD_OK) {
             continue;
         }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "effect/frame_types.h"
 #include "platform/platform.h"
 
 // Five parallel sequences, indexed by device number. A null slot is an
@@ -31,7 +32,7 @@ BOOL WINAPI onDeviceEnumerated(GUID* guid, LPSTR driverDescription, LPSTR driver
 bool createDevices(HWND window);
 
 // Copies the entries into a palette object per display, on its primary surface.
-void installPalette(PALETTEENTRY* palette);
+void installPalette(const ColourEntry* palette);
 
 // Gives back every object still held; later calls find nothing.
 void releaseDevices();

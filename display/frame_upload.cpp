@@ -9,6 +9,14 @@ FrameBuffer SharedFrame;
 
 namespace {
 
+// The frame for now, reading the clock twice: first for the light, then for
+// the scroll.
+void renderFrame(std::uint8_t* destination) {
+    const DWORD lightClock = timeGetTime();
+    const DWORD scrollClock = timeGetTime();
+    renderFrameAt(destination, lightClock, scrollClock);
+}
+
 bool lockWorkSurface(std::size_t device, DDSURFACEDESC2& lock) {
     std::memset(&lock, 0, sizeof lock);
     lock.dwSize = sizeof lock;

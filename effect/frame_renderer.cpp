@@ -14,8 +14,8 @@ const std::uint8_t* boundTexture = nullptr;
 
 }  // namespace
 
-LightWindow lightWindowAt(DWORD clock) {
-    const DWORD t = clock % 100000u;
+LightWindow lightWindowAt(std::uint32_t clock) {
+    const std::uint32_t t = clock % 100000u;
     const double theta = t * 6.283185307179587e-05;
     const std::int32_t a = static_cast<std::int32_t>(std::cos(12 * theta) * 65536 / 512);
     const std::int32_t b = static_cast<std::int32_t>(std::sin(7 * theta) * 65536 / 1024);
@@ -26,11 +26,11 @@ LightWindow lightWindowAt(DWORD clock) {
     return window;
 }
 
-std::int32_t scrollRowAt(DWORD clock) { return static_cast<std::int32_t>((clock / 10u) % 480u); }
+std::int32_t scrollRowAt(std::uint32_t clock) { return static_cast<std::int32_t>((clock / 10u) % 480u); }
 
 void bindTexture(const std::uint8_t* texture) { boundTexture = texture; }
 
-void renderFrameRows(std::uint8_t* destination, DWORD lightClock, DWORD scrollClock, SampleRow* sampleRow,
+void renderFrameRows(std::uint8_t* destination, std::uint32_t lightClock, std::uint32_t scrollClock, SampleRow* sampleRow,
                      LightRow* lightRow) {
     const std::int32_t lightOffset = lightWindowAt(lightClock).lightOffset;
     const std::int32_t s = scrollRowAt(scrollClock);
@@ -60,7 +60,7 @@ void renderFrameRows(std::uint8_t* destination, DWORD lightClock, DWORD scrollCl
     }
 }
 
-void renderFrameAt(std::uint8_t* destination, DWORD lightClock, DWORD scrollClock) {
+void renderFrameAt(std::uint8_t* destination, std::uint32_t lightClock, std::uint32_t scrollClock) {
     static const bool avx2 = avx2RowsAvailable();
     if (avx2) {
         renderFrameRows(destination, lightClock, scrollClock, sampleRowAvx2, lightRowAvx2);

@@ -19,14 +19,10 @@ struct LightWindow {
     std::int32_t lightOffset;  // LightMap index that pixel (0, 0) reads before any shift
 };
 
-LightWindow lightWindowAt(DWORD clock);
-std::int32_t scrollRowAt(DWORD clock);  // 0..479
+LightWindow lightWindowAt(std::uint32_t clock);
+std::int32_t scrollRowAt(std::uint32_t clock);  // 0..479
 
 void bindTexture(const std::uint8_t* texture);
 
-// Renders the frame for the current time, reading the clock twice: first
-// for the light, then for the scroll.
-void renderFrame(std::uint8_t* destination);
-
-// The same frame for given clock readings, so that any moment can be rendered.
-void renderFrameAt(std::uint8_t* destination, DWORD lightClock, DWORD scrollClock);
+// The frame for given clock readings, so that any moment can be rendered.
+void renderFrameAt(std::uint8_t* destination, std::uint32_t lightClock, std::uint32_t scrollClock);

@@ -3,8 +3,6 @@
 
 #include <cstdint>
 
-#include "platform/platform.h"
-
 constexpr int frameWidth = 640;
 constexpr int frameHeight = 480;
 constexpr int frameSize = frameWidth * frameHeight;  // 307,200 palette indices
@@ -15,4 +13,11 @@ constexpr int textureSize = textureSide * textureSide;
 constexpr int paletteSize = 256;
 
 typedef std::uint8_t FrameBuffer[frameSize];
-typedef PALETTEENTRY Palette[paletteSize];
+// One palette colour, laid out as the displays' palette entries are.
+struct ColourEntry {
+    std::uint8_t red;
+    std::uint8_t green;
+    std::uint8_t blue;
+    std::uint8_t flags;
+};
+typedef ColourEntry Palette[paletteSize];

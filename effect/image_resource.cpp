@@ -9,13 +9,13 @@ std::uint8_t widenComponent(std::uint8_t stored) {
     return static_cast<std::uint8_t>(six * 4 + six / 16);
 }
 
-void convertPalette(const std::uint8_t* resource, PALETTEENTRY* palette) {
+void convertPalette(const std::uint8_t* resource, ColourEntry* palette) {
     const std::uint8_t* entry = resource + imagePaletteOffset;
     for (int i = 0; i < paletteSize; ++i, entry += 3) {
-        palette[i].peRed = widenComponent(entry[0]);
-        palette[i].peGreen = widenComponent(entry[1]);
-        palette[i].peBlue = widenComponent(entry[2]);
-        palette[i].peFlags = 0;
+        palette[i].red = widenComponent(entry[0]);
+        palette[i].green = widenComponent(entry[1]);
+        palette[i].blue = widenComponent(entry[2]);
+        palette[i].flags = 0;
     }
 }
 

@@ -19,5 +19,5 @@ std::uint8_t widenComponent(std::uint8_t stored);
 
 // Header fields are not read: the palette is always at offset 10 and the
 // pixels at offset 778, as one 256 x 256 image.
-void convertPalette(const std::uint8_t* resource, PALETTEENTRY* palette);
+void convertPalette(const std::uint8_t* resource, ColourEntry* palette);
 void fillTexture(const std::uint8_t* resource, std::uint8_t* texture);

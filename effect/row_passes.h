@@ -28,5 +28,5 @@ void lightRowAvx2(const std::uint8_t* warpedRow, std::int32_t mapIndex, std::uin
 
 // The frame for the given clock readings, made with the given pair of passes
 // (renderFrameAt uses the fastest pair this processor runs).
-void renderFrameRows(std::uint8_t* destination, DWORD lightClock, DWORD scrollClock, SampleRow* sampleRow,
+void renderFrameRows(std::uint8_t* destination, std::uint32_t lightClock, std::uint32_t scrollClock, SampleRow* sampleRow,
                      LightRow* lightRow);

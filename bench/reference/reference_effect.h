@@ -20,9 +20,9 @@ extern std::uint8_t* const referenceWarpedImage;
 void referenceBuildLightMap();
 void referenceBuildWarpPlanes();
 
-LightWindow referenceLightWindowAt(DWORD clock);
-std::int32_t referenceScrollRowAt(DWORD clock);
+LightWindow referenceLightWindowAt(std::uint32_t clock);
+std::int32_t referenceScrollRowAt(std::uint32_t clock);
 
 // Renders from the reference tables, sampling the given texture.
-void referenceRenderFrameAt(std::uint8_t* destination, const std::uint8_t* texture, DWORD lightClock,
-                            DWORD scrollClock);
+void referenceRenderFrameAt(std::uint8_t* destination, const std::uint8_t* texture, std::uint32_t lightClock,
+                            std::uint32_t scrollClock);

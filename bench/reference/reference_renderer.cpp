@@ -17,8 +17,8 @@ inline std::int32_t clampToLightMap(std::int32_t index) {
 
 }  // namespace
 
-LightWindow referenceLightWindowAt(DWORD clock) {
-    const DWORD t = clock % 100000u;
+LightWindow referenceLightWindowAt(std::uint32_t clock) {
+    const std::uint32_t t = clock % 100000u;
     const double theta = t * 6.283185307179587e-05;
     const std::int32_t a = static_cast<std::int32_t>(std::cos(12 * theta) * 65536 / 512);
     const std::int32_t b = static_cast<std::int32_t>(std::sin(7 * theta) * 65536 / 1024);
@@ -29,10 +29,10 @@ LightWindow referenceLightWindowAt(DWORD clock) {
     return window;
 }
 
-std::int32_t referenceScrollRowAt(DWORD clock) { return static_cast<std::int32_t>((clock / 10u) % 480u); }
+std::int32_t referenceScrollRowAt(std::uint32_t clock) { return static_cast<std::int32_t>((clock / 10u) % 480u); }
 
-void referenceRenderFrameAt(std::uint8_t* destination, const std::uint8_t* texture, DWORD lightClock,
-                            DWORD scrollClock) {
+void referenceRenderFrameAt(std::uint8_t* destination, const std::uint8_t* texture, std::uint32_t lightClock,
+                            std::uint32_t scrollClock) {
     const std::int32_t lightOffset = referenceLightWindowAt(lightClock).lightOffset;
     const std::int32_t s = referenceScrollRowAt(scrollClock);
 

@@ -21,11 +21,11 @@ constexpr int presentedLeft = 2, presentedTop = 2, presentedRight = 638, present
 
 struct Renderer {
     const char* name;
-    void (*render)(std::uint8_t* destination, DWORD lightClock, DWORD scrollClock);
+    void (*render)(std::uint8_t* destination, std::uint32_t lightClock, std::uint32_t scrollClock);
     std::size_t everyNthMoment;  // the fallback is checked on fewer moments, to keep the test quick
 };
 
-void renderPortable(std::uint8_t* destination, DWORD lightClock, DWORD scrollClock) {
+void renderPortable(std::uint8_t* destination, std::uint32_t lightClock, std::uint32_t scrollClock) {
     renderFrameRows(destination, lightClock, scrollClock, sampleRowPortable, lightRowPortable);
 }
 
@@ -64,7 +64,7 @@ protected:
     // Renders each moment with the reference and with every renderer; the
     // presented pixels and the whole WarpedImage must match. Adds to
     // *clamped, if given, how many of the reference's lookups fell off the map.
-    void expectSameFrames(const std::vector<std::pair<DWORD, DWORD>>& moments, int* clamped = nullptr) {
+    void expectSameFrames(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& moments, int* clamped = nullptr) {
         std::vector<std::uint8_t> expected(frameSize), actual(frameSize);
         for (std::size_t moment = 0; moment < moments.size(); ++moment) {
             const auto [lightClock, scrollClock] = moments[moment];
@@ -83,7 +83,7 @@ protected:
         }
     }
 
-    static int clampedLookups(DWORD lightClock) {
+    static int clampedLookups(std::uint32_t lightClock) {
         const int offset = referenceLightWindowAt(lightClock).lightOffset;
         int clamped = 0;
         for (int p = 0; p < frameSize; ++p) {
@@ -117,8 +117,8 @@ TEST_F(FastMatchesReference, TablesBuiltAgainOverOtherBytesAreTheSame) {
 // sweep the 100-second period and include t = 0, 25,000 and 75,000.
 TEST_F(FastMatchesReference, EmbeddedImageEveryScrollRowAcrossTheLightPeriod) {
     fillTexture(embeddedImage, Texture);
-    std::vector<std::pair<DWORD, DWORD>> moments;
-    for (DWORD s = 0; s < frameHeight; ++s) moments.push_back({s * 100000u / frameHeight, s * 10u});
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> moments;
+    for (std::uint32_t s = 0; s < frameHeight; ++s) moments.push_back({s * 100000u / frameHeight, s * 10u});
     moments.push_back({4294967295u, 4294967295u});  // both readings just before the clock wraps
     expectSameFrames(moments);
 }
@@ -136,8 +136,8 @@ TEST_F(FastMatchesReference, ExtremeImagesMatchAndStayInBounds) {
         {"column stripes", [](int, int column) -> std::uint8_t { return column / 2 % 2 ? 255 : 0; }},
         {"row stripes", [](int row, int) -> std::uint8_t { return row % 2 ? 0 : 255; }},
     };
-    std::vector<std::pair<DWORD, DWORD>> moments;
-    for (DWORD s = 0; s < frameHeight; s += 37) moments.push_back({s * 100000u / frameHeight, s * 10u});
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> moments;
+    for (std::uint32_t s = 0; s < frameHeight; s += 37) moments.push_back({s * 100000u / frameHeight, s * 10u});
     moments.push_back({25000, 0});
     moments.push_back({75000, 4790});
     for (const Image& image : images) {

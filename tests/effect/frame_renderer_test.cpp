@@ -22,7 +22,7 @@ protected:
     }
     void SetUp() override { fillTexture(embeddedImage, Texture); }
 
-    std::vector<std::uint8_t> render(DWORD lightClock, DWORD scrollClock) {
+    std::vector<std::uint8_t> render(std::uint32_t lightClock, std::uint32_t scrollClock) {
         std::vector<std::uint8_t> frame(frameSize, 0xCD);
         renderFrameAt(frame.data(), lightClock, scrollClock);
         return frame;
@@ -31,7 +31,7 @@ protected:
 
 TEST(LightWindow, PositionsAcrossThePeriod) {
     struct Case {
-        DWORD clock;
+        std::uint32_t clock;
         int lightX, lightY, lightOffset;
     };
     const Case cases[] = {
@@ -55,7 +55,7 @@ TEST(LightWindow, PositionsAcrossThePeriod) {
 
 TEST(LightWindow, StaysInsideTheMapOverTheWholePeriod) {
     int lowest = lightMapSize, highest = 0;
-    for (DWORD t = 0; t < 100000; ++t) {
+    for (std::uint32_t t = 0; t < 100000; ++t) {
         const LightWindow w = lightWindowAt(t);
         ASSERT_GE(w.lightX, -256);
         ASSERT_LE(w.lightX, 256);
@@ -71,7 +71,7 @@ TEST(LightWindow, StaysInsideTheMapOverTheWholePeriod) {
 }
 
 TEST(ScrollRow, FollowsTheFullClockTenMillisecondsARow) {
-    const std::pair<DWORD, int> cases[] = {
+    const std::pair<std::uint32_t, int> cases[] = {
         {0, 0}, {9, 0}, {10, 1}, {4799, 479}, {4800, 0}, {100000, 400}, {4294967295u, 409},
     };
     for (const auto& [clock, row] : cases) EXPECT_EQ(scrollRowAt(clock), row) << "clock " << clock;
@@ -99,7 +99,7 @@ TEST_F(FrameRenderer, ScrollOneUsesThePreviousPlaneRow) {
 
 TEST_F(FrameRenderer, FlatHeightsShowTheBareLightWindow) {
     std::memset(Texture, 77, textureSize);
-    for (const DWORD clock : {0u, 25000u, 75000u, 31337u}) {
+    for (const std::uint32_t clock : {0u, 25000u, 75000u, 31337u}) {
         const auto frame = render(clock, clock);
         const int offset = lightWindowAt(clock).lightOffset;
         for (int y = presentedTop; y < presentedBottom; ++y) {
@@ -142,7 +142,7 @@ TEST_F(FrameRenderer, IsAPureFunctionOfTheTwoReadings) {
 TEST_F(FrameRenderer, ExtremeImagesStayInBoundsAndGoDarkOffTheMap) {
     for (int i = 0; i < textureSize; ++i) Texture[i] = (i / 2 + i / 512) % 2 ? 255 : 0;
     int offMap = 0;
-    for (const DWORD clock : {0u, 25000u, 75000u, 4294967295u}) {
+    for (const std::uint32_t clock : {0u, 25000u, 75000u, 4294967295u}) {
         const auto frame = render(clock, clock);
         const int offset = lightWindowAt(clock).lightOffset;
         for (int p = 0; p < frameSize; ++p) {

@@ -25,10 +25,10 @@ TEST(PaletteConversion, ConvertsEveryEntryInIndexOrderWithZeroFlags) {
     std::memset(palette, 0xEE, sizeof palette);
     convertPalette(resource.data(), palette);
     for (int i = 0; i < paletteSize; ++i) {
-        EXPECT_EQ(palette[i].peRed, widenComponent(static_cast<std::uint8_t>((3 * i) % 64)));
-        EXPECT_EQ(palette[i].peGreen, widenComponent(static_cast<std::uint8_t>((3 * i + 1) % 64)));
-        EXPECT_EQ(palette[i].peBlue, widenComponent(static_cast<std::uint8_t>((3 * i + 2) % 64)));
-        EXPECT_EQ(palette[i].peFlags, 0);
+        EXPECT_EQ(palette[i].red, widenComponent(static_cast<std::uint8_t>((3 * i) % 64)));
+        EXPECT_EQ(palette[i].green, widenComponent(static_cast<std::uint8_t>((3 * i + 1) % 64)));
+        EXPECT_EQ(palette[i].blue, widenComponent(static_cast<std::uint8_t>((3 * i + 2) % 64)));
+        EXPECT_EQ(palette[i].flags, 0);
     }
 }
 
@@ -36,7 +36,7 @@ TEST(PaletteConversion, TheImagesRampRunsFromBlackThroughBlueToWhite) {
     Palette palette;
     convertPalette(embeddedImage, palette);
     const auto rgb = [&](int i) {
-        return std::vector<int>{palette[i].peRed, palette[i].peGreen, palette[i].peBlue};
+        return std::vector<int>{palette[i].red, palette[i].green, palette[i].blue};
     };
     EXPECT_EQ(rgb(0), (std::vector<int>{0, 0, 0}));
     EXPECT_EQ(rgb(95), (std::vector<int>{93, 93, 255}));

@@ -87,7 +87,7 @@ Decoded decode(const fs::path& path) {
     return image;
 }
 
-std::vector<std::uint8_t> expectedFrame(DWORD lightClock, DWORD scrollClock) {
+std::vector<std::uint8_t> expectedFrame(std::uint32_t lightClock, std::uint32_t scrollClock) {
     static bool ready = false;
     if (!ready) {
         buildLightMap();
@@ -112,9 +112,9 @@ TEST_F(FrameTool, WritesAnIndexedFrameInTheImagesPalette) {
     convertPalette(embeddedImage, palette);
     ASSERT_EQ(image.palette.size(), 256u);
     for (int i = 0; i < 256; ++i) {
-        EXPECT_EQ(image.palette[i].red, palette[i].peRed);
-        EXPECT_EQ(image.palette[i].green, palette[i].peGreen);
-        EXPECT_EQ(image.palette[i].blue, palette[i].peBlue);
+        EXPECT_EQ(image.palette[i].red, palette[i].red);
+        EXPECT_EQ(image.palette[i].green, palette[i].green);
+        EXPECT_EQ(image.palette[i].blue, palette[i].blue);
     }
     EXPECT_EQ(image.pixels, expectedFrame(31337, 999));
     EXPECT_EQ(files(), std::vector<std::string>{"f.png"});

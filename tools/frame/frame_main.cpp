@@ -39,8 +39,8 @@ int main(int argc, char** argv) {
     for (std::uint32_t k = 0; k < options.frames; ++k) {
         // Clock arithmetic wraps at 2^32, as the platform's clock does.
         const std::uint32_t offset = k * options.step;
-        const DWORD lightClock = options.clock + offset;
-        const DWORD scrollClock = (options.hasScrollClock ? options.scrollClock : options.clock) + offset;
+        const std::uint32_t lightClock = options.clock + offset;
+        const std::uint32_t scrollClock = (options.hasScrollClock ? options.scrollClock : options.clock) + offset;
         renderFrameAt(frame, lightClock, scrollClock);
         const std::string path = options.sequence ? sequenceFileName(options.out, k) : options.out;
         if (!writeIndexedPng(path, frame, palette, error)) {

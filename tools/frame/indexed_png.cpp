@@ -11,7 +11,7 @@
 
 namespace {
 
-bool encode(std::FILE* file, const std::uint8_t* frame, const PALETTEENTRY* palette) {
+bool encode(std::FILE* file, const std::uint8_t* frame, const ColourEntry* palette) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (png == nullptr) return false;
     png_infop info = png_create_info_struct(png);
@@ -24,7 +24,7 @@ bool encode(std::FILE* file, const std::uint8_t* frame, const PALETTEENTRY* pale
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color colours[paletteSize];
     for (int i = 0; i < paletteSize; ++i) {
-        colours[i] = {palette[i].peRed, palette[i].peGreen, palette[i].peBlue};
+        colours[i] = {palette[i].red, palette[i].green, palette[i].blue};
     }
     png_set_PLTE(png, info, colours, paletteSize);
     png_write_info(png, info);
@@ -38,7 +38,7 @@ bool encode(std::FILE* file, const std::uint8_t* frame, const PALETTEENTRY* pale
 
 }  // namespace
 
-bool writeIndexedPng(const std::string& path, const std::uint8_t* frame, const PALETTEENTRY* palette,
+bool writeIndexedPng(const std::string& path, const std::uint8_t* frame, const ColourEntry* palette,
                      std::string& error) {
     std::string temporary = path + ".XXXXXX";
     const int descriptor = mkstemp(temporary.data());

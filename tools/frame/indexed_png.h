@@ -8,5 +8,5 @@
 
 // The file appears complete or not at all: it is written under a temporary
 // name beside the target and renamed. On failure returns false with a reason.
-bool writeIndexedPng(const std::string& path, const std::uint8_t* frame, const PALETTEENTRY* palette,
+bool writeIndexedPng(const std::string& path, const std::uint8_t* frame, const ColourEntry* palette,
                      std::string& error);
