@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole test suite: the native tests (with
-# the Wine and desktop end-to-end tests), the same suite under ASan and
-# UBSan, and a bounded fuzzing run. Installs missing Debian packages first.
+# Builds everything (the Windows saver, a plain Release build) and runs the
+# whole test suite: the native tests (with the Wine and desktop end-to-end
+# tests), the same suite under ASan and UBSan, and a bounded fuzzing run.
+# Installs missing Debian packages first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 bash scripts/install-deps.sh "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 jobs=$(nproc)
 
-if grep -q '"name": "windows"' CMakePresets.json; then
-  echo "== Windows build (Marevo.scr) =="
-  cmake --preset windows >/dev/null
-  cmake --build build/windows
-fi
+echo "== Windows build (Marevo.scr) =="
+cmake --preset windows >/dev/null
+cmake --build build/windows
+
+# A user's plain Release build, without our presets, with warnings held as
+# errors so that an -O3-only warning cannot slip back in.
+echo "== Release build =="
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DMAREVO_WARNINGS_AS_ERRORS=ON >/dev/null
+cmake --build build/release
 
 echo "== Sanitizer build and tests =="
 cmake --preset sanitize >/dev/null

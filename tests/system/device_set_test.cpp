@@ -119,9 +119,15 @@ TEST_P(SetUpFailure, IsReportedOnceAndReleasesEverything) {
 
 INSTANTIATE_TEST_SUITE_P(EveryStepOnEveryDevice, SetUpFailure, ::testing::ValuesIn(failureCases()),
                          [](const auto& info) {
-                             return "N" + std::to_string(info.param.devices) + "_Device" +
-                                    std::to_string(info.param.failingDevice) + "_" +
-                                    setUpSteps[info.param.step].name;
+                             // Appended piece by piece: GCC 12 warns falsely (-Wrestrict)
+                             // on "N" + std::to_string(...) at -O3.
+                             std::string name(1, 'N');
+                             name += std::to_string(info.param.devices);
+                             name += "_Device";
+                             name += std::to_string(info.param.failingDevice);
+                             name += "_";
+                             name += setUpSteps[info.param.step].name;
+                             return name;
                          });
 
 // A successful set-up: every display in 640 x 480 x 8 with device 0's own

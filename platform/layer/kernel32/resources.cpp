@@ -1,4 +1,5 @@
 // The program's one resource: the image compiled into it, RT_RCDATA 102.
+#include "platform/layer/common/names.h"
 #include "platform/layer/common/tracing.h"
 #include "platform/layer/kernel32/module.h"
 #include "resources/embedded_image.h"
@@ -20,16 +21,10 @@ std::uintptr_t asNumber(LPCSTR name) { return reinterpret_cast<std::uintptr_t>(n
 bool names(LPCSTR name, unsigned number) {
     if (!name) return false;
     if (asNumber(name) < 0x10000) return asNumber(name) == number;
-    return std::string(name) == "#" + std::to_string(number);
+    return name[0] == '#' && std::to_string(number) == name + 1;
 }
 
 bool isOurModule(HMODULE module) { return !module || module == kernel32::programModule(); }
-
-std::string nameText(LPCSTR name) {
-    if (!name) return {};
-    if (asNumber(name) < 0x10000) return "#" + std::to_string(asNumber(name));
-    return name;
-}
 
 }  // namespace
 

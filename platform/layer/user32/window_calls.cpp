@@ -1,5 +1,6 @@
 // Window classes and windows: registration, creation, showing (with the
 // activation it brings), painting, destruction and default processing.
+#include "platform/layer/common/names.h"
 #include "platform/layer/common/tracing.h"
 #include "platform/layer/ddraw/displays.h"
 #include "platform/layer/user32/activation.h"
@@ -8,14 +9,6 @@
 using namespace platform;
 
 namespace {
-
-bool isAtom(LPCSTR name) { return reinterpret_cast<std::uintptr_t>(name) < 0x10000; }
-
-std::string nameText(LPCSTR name) {
-    if (!name) return {};
-    if (isAtom(name)) return "#" + std::to_string(reinterpret_cast<std::uintptr_t>(name));
-    return name;
-}
 
 bool showCommandActivates(int command) {
     // SW_SHOWNOACTIVATE (4), SW_SHOWMINNOACTIVE (7) and SW_SHOWNA (8)

@@ -1,5 +1,6 @@
 #include "platform/layer/user32/windows.h"
 
+#include "platform/layer/common/names.h"
 #include "platform/layer/common/tracing.h"
 #include "platform/layer/user32/activation.h"
 
@@ -19,8 +20,6 @@ WORD nextAtom = 0xC000;
 std::vector<HWND> shownOrder;
 
 std::uintptr_t key(HWND handle) { return reinterpret_cast<std::uintptr_t>(handle); }
-
-bool isAtom(LPCSTR name) { return reinterpret_cast<std::uintptr_t>(name) < 0x10000; }
 
 LRESULT WINAPI deviceWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcA(window, message, wParam, lParam);
