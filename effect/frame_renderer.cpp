@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/cpu.h"
 #include "effect/effect_tables.h"
 #include "effect/row_passes.h"
 
@@ -61,10 +62,12 @@ void renderFrameRows(std::uint8_t* destination, std::uint32_t lightClock, std::u
 }
 
 void renderFrameAt(std::uint8_t* destination, std::uint32_t lightClock, std::uint32_t scrollClock) {
-    static const bool avx2 = avx2RowsAvailable();
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool avx2 = cpuHasAvx2();
     if (avx2) {
         renderFrameRows(destination, lightClock, scrollClock, sampleRowAvx2, lightRowAvx2);
-    } else {
-        renderFrameRows(destination, lightClock, scrollClock, sampleRowPortable, lightRowPortable);
+        return;
     }
+#endif
+    renderFrameRows(destination, lightClock, scrollClock, sampleRowPortable, lightRowPortable);
 }

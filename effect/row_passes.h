@@ -20,11 +20,12 @@ void sampleRowPortable(const std::uint8_t* planeRow, const std::uint8_t* columnR
                        std::uint8_t* warpedRow);
 void lightRowPortable(const std::uint8_t* warpedRow, std::int32_t mapIndex, std::uint8_t* destinationRow);
 
-// AVX2 versions; only on x86 processors that report AVX2.
-bool avx2RowsAvailable();
+#if defined(__x86_64__) || defined(__i386__)
+// AVX2 versions, built for x86 only; run only where cpuHasAvx2() says so.
 void sampleRowAvx2(const std::uint8_t* planeRow, const std::uint8_t* columnRow, const std::uint8_t* texture,
                    std::uint8_t* warpedRow);
 void lightRowAvx2(const std::uint8_t* warpedRow, std::int32_t mapIndex, std::uint8_t* destinationRow);
+#endif
 
 // The frame for the given clock readings, made with the given pair of passes
 // (renderFrameAt uses the fastest pair this processor runs).

@@ -1,7 +1,9 @@
 // The passes with AVX2: vectors work out whole rows of table indices, and the
 // lookups themselves stay single loads, which this kind of processor does
 // faster than its gather instructions. Built for x86 only; run only where
-// avx2RowsAvailable() says so.
+// cpuHasAvx2() says so.
+#if defined(__x86_64__) || defined(__i386__)
+
 #include <immintrin.h>
 
 #include <cstring>
@@ -105,3 +107,5 @@ MAREVO_AVX2 void lightRowAvx2(const std::uint8_t* warpedRow, std::int32_t mapInd
         }
     }
 }
+
+#endif

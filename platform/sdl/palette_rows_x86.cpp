@@ -8,6 +8,8 @@
 
 #include <immintrin.h>
 
+#include "common/cpu.h"
+
 namespace platform::sdl {
 namespace {
 
@@ -50,15 +52,10 @@ __attribute__((target("avx2"))) void convertChangedRowAvx2(const std::uint8_t* i
     convertChangedRowPortable(in, kept, x, right, colours, out);
 }
 
-bool hasAvx2() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
-
 }  // namespace
 
-ConvertRow vectorRowConverter() { return hasAvx2() ? convertRowAvx2 : nullptr; }
-ConvertChangedRow vectorChangedRowConverter() { return hasAvx2() ? convertChangedRowAvx2 : nullptr; }
+ConvertRow vectorRowConverter() { return cpuHasAvx2() ? convertRowAvx2 : nullptr; }
+ConvertChangedRow vectorChangedRowConverter() { return cpuHasAvx2() ? convertChangedRowAvx2 : nullptr; }
 
 }  // namespace platform::sdl
 

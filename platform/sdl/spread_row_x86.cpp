@@ -7,6 +7,8 @@
 
 #include <immintrin.h>
 
+#include "common/cpu.h"
+
 namespace platform::sdl {
 namespace {
 
@@ -31,10 +33,7 @@ __attribute__((target("avx2"))) void spreadAvx2(const std::uint32_t* converted, 
 }  // namespace
 
 SpreadRow enlargedRowSpreader() {
-    static const SpreadRow chosen = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") ? spreadAvx2 : nullptr;
-    }();
+    static const SpreadRow chosen = cpuHasAvx2() ? spreadAvx2 : nullptr;
     return chosen;
 }
 

@@ -280,6 +280,11 @@ TEST_F(DirectDrawTest, BltShowsExactlyTheRectangleOnItsDisplay) {
     EXPECT_EQ(device.primary->Blt(&outside, device.work, &outside, 0, nullptr), DDERR_INVALIDRECT);
     RECT empty{10, 10, 10, 20};
     EXPECT_EQ(device.primary->Blt(&empty, device.work, &empty, 0, nullptr), DDERR_INVALIDRECT);
+    RECT half{0, 0, 320, 240};
+    EXPECT_EQ(device.primary->Blt(&inner, device.work, &half, 0, nullptr), DDERR_UNSUPPORTED) << "no stretching";
+    EXPECT_EQ(device.primary->Blt(&half, device.primary, &inner, 0, nullptr), DDERR_UNSUPPORTED);
+    EXPECT_EQ(device.primary->Blt(&inner, device.primary, &inner, 0, nullptr), DDERR_UNSUPPORTED)
+        << "no blits within one surface";
     EXPECT_EQ(sim::writtenBounds(1), inner) << "refused blits change nothing";
     release(device);
     EXPECT_EQ(sim::writtenBounds(1), inner) << "what was shown stays to be looked at";

@@ -16,9 +16,8 @@ bool validDepth(DWORD bitsPerPixel) {
     return bitsPerPixel == 8 || bitsPerPixel == 16 || bitsPerPixel == 24 || bitsPerPixel == 32;
 }
 
-Call callOn(const DirectDrawObject& object, const char* name) {
-    Call call;
-    call.name = name;
+// The call's own fields, with the object it runs on.
+Call callOn(const DirectDrawObject& object, Call call) {
     call.device = object.display;
     call.object = ObjectKind::directDraw;
     return call;
@@ -27,13 +26,7 @@ Call callOn(const DirectDrawObject& object, const char* name) {
 }  // namespace
 
 ULONG DirectDrawObject::Release() {
-    trace::TracedCall traced(callOn(*this, "Release"));
-    if (dead) {
-        traced.problem("Release of a DirectDraw object that is already gone");
-        return traced.value(ULONG{0});
-    }
-    if (--references == 0) die();
-    return traced.value(references);
+    return releaseReference(*this, callOn(*this, {.name = "Release"}), "Release of a DirectDraw object that is already gone");
 }
 
 void DirectDrawObject::die() {
@@ -65,15 +58,8 @@ void DirectDrawObject::giveUpExclusive() {
 }
 
 HRESULT DirectDrawObject::SetCooperativeLevel(HWND window, DWORD flags) {
-    Call call = callOn(*this, "SetCooperativeLevel");
-    call.window = window;
-    call.flags = flags;
-    trace::TracedCall traced(std::move(call));
-    if (traced.injected()) return *traced.injected();
-    if (dead) {
-        traced.problem("SetCooperativeLevel on a released DirectDraw object");
-        return traced.result(DDERR_INVALIDOBJECT);
-    }
+    trace::TracedCall traced(callOn(*this, {.name = "SetCooperativeLevel", .flags = flags, .window = window}));
+    if (auto answer = traced.answerBefore(dead, "SetCooperativeLevel on a released DirectDraw object")) return *answer;
     const bool wantsExclusive = flags & DDSCL_EXCLUSIVE;
     const bool wantsFullscreen = flags & DDSCL_FULLSCREEN;
     const bool wantsNormal = flags & DDSCL_NORMAL;
@@ -110,18 +96,9 @@ HRESULT DirectDrawObject::SetCooperativeLevel(HWND window, DWORD flags) {
 
 HRESULT DirectDrawObject::SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPixel,
                                          DWORD refreshRate, DWORD flags) {
-    Call call = callOn(*this, "SetDisplayMode");
-    call.width = width;
-    call.height = height;
-    call.bitsPerPixel = bitsPerPixel;
-    call.refreshRate = refreshRate;
-    call.flags = flags;
-    trace::TracedCall traced(std::move(call));
-    if (traced.injected()) return *traced.injected();
-    if (dead) {
-        traced.problem("SetDisplayMode on a released DirectDraw object");
-        return traced.result(DDERR_INVALIDOBJECT);
-    }
+    trace::TracedCall traced(callOn(*this, {.name = "SetDisplayMode", .flags = flags, .width = width,
+        .height = height, .bitsPerPixel = bitsPerPixel, .refreshRate = refreshRate}));
+    if (auto answer = traced.answerBefore(dead, "SetDisplayMode on a released DirectDraw object")) return *answer;
     if (flags & ~1u) return traced.result(DDERR_INVALIDPARAMS);
     if (!exclusive) return traced.result(DDERR_NOEXCLUSIVEMODE);
     if (width == 0 || height == 0 || !validDepth(bitsPerPixel))
@@ -135,7 +112,7 @@ HRESULT DirectDrawObject::SetDisplayMode(DWORD width, DWORD height, DWORD bitsPe
 
 HRESULT DirectDrawObject::CreateSurface(LPDDSURFACEDESC2 description,
                                         LPDIRECTDRAWSURFACE7* surface, IUnknown* outer) {
-    Call call = callOn(*this, "CreateSurface");
+    Call call = callOn(*this, {.name = "CreateSurface"});
     if (description) {
         call.flags = description->dwFlags;
         call.caps = description->ddsCaps.dwCaps;
@@ -146,11 +123,7 @@ HRESULT DirectDrawObject::CreateSurface(LPDDSURFACEDESC2 description,
                           : ObjectKind::workSurface;
     }
     trace::TracedCall traced(std::move(call));
-    if (traced.injected()) return *traced.injected();
-    if (dead) {
-        traced.problem("CreateSurface on a released DirectDraw object");
-        return traced.result(DDERR_INVALIDOBJECT);
-    }
+    if (auto answer = traced.answerBefore(dead, "CreateSurface on a released DirectDraw object")) return *answer;
     if (!description || !surface || outer || description->dwSize != sizeof(DDSURFACEDESC2))
         return traced.result(DDERR_INVALIDPARAMS);
     if (!cooperativeLevelSet) return traced.result(DDERR_NOCOOPERATIVELEVELSET);
@@ -196,14 +169,8 @@ HRESULT DirectDrawObject::CreateSurface(LPDDSURFACEDESC2 description,
 
 HRESULT DirectDrawObject::CreatePalette(DWORD flags, LPPALETTEENTRY entries,
                                         LPDIRECTDRAWPALETTE* palette, IUnknown* outer) {
-    Call call = callOn(*this, "CreatePalette");
-    call.flags = flags;
-    trace::TracedCall traced(std::move(call));
-    if (traced.injected()) return *traced.injected();
-    if (dead) {
-        traced.problem("CreatePalette on a released DirectDraw object");
-        return traced.result(DDERR_INVALIDOBJECT);
-    }
+    trace::TracedCall traced(callOn(*this, {.name = "CreatePalette", .flags = flags}));
+    if (auto answer = traced.answerBefore(dead, "CreatePalette on a released DirectDraw object")) return *answer;
     if (!entries || !palette || outer) return traced.result(DDERR_INVALIDPARAMS);
     if (!(flags & DDPCAPS_8BIT)) return traced.result(DDERR_UNSUPPORTED);
     if (!cooperativeLevelSet) return traced.result(DDERR_NOCOOPERATIVELEVELSET);
@@ -218,14 +185,8 @@ HRESULT DirectDrawObject::CreatePalette(DWORD flags, LPPALETTEENTRY entries,
 }
 
 HRESULT DirectDrawObject::WaitForVerticalBlank(DWORD flags, HANDLE event) {
-    Call call = callOn(*this, "WaitForVerticalBlank");
-    call.flags = flags;
-    trace::TracedCall traced(std::move(call));
-    if (traced.injected()) return *traced.injected();
-    if (dead) {
-        traced.problem("WaitForVerticalBlank on a released DirectDraw object");
-        return traced.result(DDERR_INVALIDOBJECT);
-    }
+    trace::TracedCall traced(callOn(*this, {.name = "WaitForVerticalBlank", .flags = flags}));
+    if (auto answer = traced.answerBefore(dead, "WaitForVerticalBlank on a released DirectDraw object")) return *answer;
     if (flags == DDWAITVB_BLOCKBEGINEVENT) return traced.result(DDERR_UNSUPPORTED);
     if ((flags != DDWAITVB_BLOCKBEGIN && flags != DDWAITVB_BLOCKEND) || event)
         return traced.result(DDERR_INVALIDPARAMS);

@@ -21,10 +21,7 @@ bool sameIid(const IID& a, const IID& b) { return std::memcmp(&a, &b, sizeof(IID
 
 HRESULT WINAPI DirectDrawEnumerateExA(LPDDENUMCALLBACKEXA callback, LPVOID context, DWORD flags) {
     using namespace platform;
-    Call call;
-    call.name = "DirectDrawEnumerateExA";
-    call.flags = flags;
-    trace::TracedCall traced(std::move(call));
+    trace::TracedCall traced({.name = "DirectDrawEnumerateExA", .flags = flags});
     if (traced.injected()) return *traced.injected();
     if (!callback) return traced.result(DDERR_INVALIDPARAMS);
 
@@ -53,11 +50,8 @@ HRESULT WINAPI DirectDrawEnumerateExA(LPDDENUMCALLBACKEXA callback, LPVOID conte
 HRESULT WINAPI DirectDrawCreateEx(GUID* guid, LPVOID* directDraw, REFIID iid, IUnknown* outer) {
     using namespace platform;
     const int display = guid ? ddraw::displayOfGuid(*guid) : (ddraw::displayCount() > 0 ? 0 : -1);
-    Call call;
-    call.name = "DirectDrawCreateEx";
-    call.device = display;
-    call.object = ObjectKind::directDraw;
-    trace::TracedCall traced(std::move(call));
+    trace::TracedCall traced({.name = "DirectDrawCreateEx", .device = display,
+        .object = ObjectKind::directDraw});
     if (traced.injected()) return *traced.injected();
     if (!directDraw || outer || !sameIid(iid, IID_IDirectDraw7))
         return traced.result(DDERR_INVALIDPARAMS);

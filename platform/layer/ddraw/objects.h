@@ -7,6 +7,7 @@
 #include "platform/host/call_trace.h"
 #include "platform/host/host.h"
 #include "platform/host/layer_control.h"
+#include "platform/layer/common/tracing.h"
 
 #include <array>
 #include <optional>
@@ -116,5 +117,19 @@ LiveObjects countLiveObjects();
 std::optional<LONG> workSurfacePitch();
 
 void resetObjects();
+
+// Release, as each object answers it: one reference fewer, and the object
+// goes with the last one. Releasing an object that is already gone is a
+// misuse, noted in the call.
+template <typename Object>
+ULONG releaseReference(Object& object, Call call, const char* misuse) {
+    trace::TracedCall traced(std::move(call));
+    if (object.dead) {
+        traced.problem(misuse);
+        return traced.value(ULONG{0});
+    }
+    if (--object.references == 0) object.die();
+    return traced.value(object.references);
+}
 
 }  // namespace platform::ddraw

@@ -4,17 +4,7 @@
 namespace platform::ddraw {
 
 ULONG PaletteObject::Release() {
-    Call call;
-    call.name = "Release";
-    call.device = display;
-    call.object = ObjectKind::palette;
-    trace::TracedCall traced(std::move(call));
-    if (dead) {
-        traced.problem("Release of a palette that is already gone");
-        return traced.value(ULONG{0});
-    }
-    if (--references == 0) die();
-    return traced.value(references);
+    return releaseReference(*this, {.name = "Release", .device = display, .object = ObjectKind::palette}, "Release of a palette that is already gone");
 }
 
 void PaletteObject::die() { dead = true; }

@@ -10,9 +10,8 @@
 namespace platform::ddraw {
 namespace {
 
-Call callOn(const SurfaceObject& surface, const char* name) {
-    Call call;
-    call.name = name;
+// The call's own fields, with the surface it runs on.
+Call callOn(const SurfaceObject& surface, Call call) {
     call.device = surface.display;
     call.object = surface.kind();
     return call;
@@ -36,39 +35,15 @@ BYTE* pixelAt(SurfaceObject& surface, LONG x, LONG y) {
            static_cast<std::size_t>(x) * bytesPerPixel(surface);
 }
 
-// Copies the source rectangle onto the destination rectangle, stretching by
-// nearest pixel when their sizes differ. Rows go straight from source to
-// destination: a blit once per frame allocates nothing and copies each byte
-// once.
+// Copies the source rectangle onto a destination rectangle of the same size
+// on another surface. Rows go straight from source to destination: a blit
+// once per frame allocates nothing and copies each byte once.
 void copyPixels(SurfaceObject& destination, const RECT& to, SurfaceObject& source,
                 const RECT& from) {
-    const DWORD bytes = bytesPerPixel(destination);
-    const LONG toWidth = to.right - to.left;
-    const LONG toHeight = to.bottom - to.top;
-    const LONG fromWidth = from.right - from.left;
-    const LONG fromHeight = from.bottom - from.top;
-    const std::size_t rowBytes = static_cast<std::size_t>(toWidth) * bytes;
-    SurfaceObject* origin = &source;
-    SurfaceObject snapshot;
-    if (&destination == &source) {  // overlapping blits read the old frame
-        snapshot.width = source.width;
-        snapshot.height = source.height;
-        snapshot.bitsPerPixel = source.bitsPerPixel;
-        snapshot.pitch = source.pitch;
-        snapshot.pixels = source.pixels;
-        origin = &snapshot;
-    }
-    for (LONG y = 0; y < toHeight; ++y) {
-        const LONG sourceY = from.top + y * fromHeight / toHeight;
-        BYTE* row = pixelAt(destination, to.left, to.top + y);
-        if (toWidth == fromWidth) {
-            std::memcpy(row, pixelAt(*origin, from.left, sourceY), rowBytes);
-        } else {
-            for (LONG x = 0; x < toWidth; ++x)
-                std::memcpy(row + static_cast<std::size_t>(x) * bytes,
-                            pixelAt(*origin, from.left + x * fromWidth / toWidth, sourceY), bytes);
-        }
-    }
+    const std::size_t rowBytes = static_cast<std::size_t>(to.right - to.left) * bytesPerPixel(destination);
+    for (LONG y = 0; y < to.bottom - to.top; ++y)
+        std::memcpy(pixelAt(destination, to.left, to.top + y), pixelAt(source, from.left, from.top + y),
+                    rowBytes);
 }
 
 }  // namespace
@@ -86,13 +61,7 @@ void SurfaceObject::showOnDisplay(const RECT& changed) {
 }
 
 ULONG SurfaceObject::Release() {
-    trace::TracedCall traced(callOn(*this, "Release"));
-    if (dead) {
-        traced.problem("Release of a surface that is already gone");
-        return traced.value(ULONG{0});
-    }
-    if (--references == 0) die();
-    return traced.value(references);
+    return releaseReference(*this, callOn(*this, {.name = "Release"}), "Release of a surface that is already gone");
 }
 
 void SurfaceObject::die() {
@@ -107,15 +76,8 @@ void SurfaceObject::die() {
 }
 
 HRESULT SurfaceObject::Lock(LPRECT rect, LPDDSURFACEDESC2 description, DWORD flags, HANDLE event) {
-    Call call = callOn(*this, "Lock");
-    call.flags = flags;
-    if (rect) call.rect = *rect;
-    trace::TracedCall traced(std::move(call));
-    if (traced.injected()) return *traced.injected();
-    if (dead) {
-        traced.problem("Lock of a surface that is gone");
-        return traced.result(DDERR_INVALIDOBJECT);
-    }
+    trace::TracedCall traced(callOn(*this, {.name = "Lock", .flags = flags, .rect = rectOrNone(rect)}));
+    if (auto answer = traced.answerBefore(dead, "Lock of a surface that is gone")) return *answer;
     if (!description || description->dwSize != sizeof(DDSURFACEDESC2) || event)
         return traced.result(DDERR_INVALIDPARAMS);
     if (lost) return traced.result(DDERR_SURFACELOST);
@@ -139,14 +101,8 @@ HRESULT SurfaceObject::Lock(LPRECT rect, LPDDSURFACEDESC2 description, DWORD fla
 }
 
 HRESULT SurfaceObject::Unlock(LPRECT rect) {
-    Call call = callOn(*this, "Unlock");
-    if (rect) call.rect = *rect;
-    trace::TracedCall traced(std::move(call));
-    if (traced.injected()) return *traced.injected();
-    if (dead) {
-        traced.problem("Unlock of a surface that is gone");
-        return traced.result(DDERR_INVALIDOBJECT);
-    }
+    trace::TracedCall traced(callOn(*this, {.name = "Unlock", .rect = rectOrNone(rect)}));
+    if (auto answer = traced.answerBefore(dead, "Unlock of a surface that is gone")) return *answer;
     if (!locked) return traced.result(DDERR_NOTLOCKED);
     locked = false;
     if (isPrimary) showOnDisplay(lockedRect);
@@ -155,16 +111,9 @@ HRESULT SurfaceObject::Unlock(LPRECT rect) {
 
 HRESULT SurfaceObject::Blt(LPRECT destRect, IDirectDrawSurface7* source, LPRECT sourceRect,
                            DWORD flags, LPDDBLTFX) {
-    Call call = callOn(*this, "Blt");
-    call.flags = flags;
-    if (destRect) call.rect = *destRect;
-    if (sourceRect) call.sourceRect = *sourceRect;
-    trace::TracedCall traced(std::move(call));
-    if (traced.injected()) return *traced.injected();
-    if (dead) {
-        traced.problem("Blt onto a surface that is gone");
-        return traced.result(DDERR_INVALIDOBJECT);
-    }
+    trace::TracedCall traced(callOn(*this, {.name = "Blt", .flags = flags, .rect = rectOrNone(destRect),
+        .sourceRect = rectOrNone(sourceRect)}));
+    if (auto answer = traced.answerBefore(dead, "Blt onto a surface that is gone")) return *answer;
     SurfaceObject* from = findSurface(source);
     if (!from) return traced.result(DDERR_INVALIDPARAMS);
     if (from->dead) {
@@ -178,18 +127,19 @@ HRESULT SurfaceObject::Blt(LPRECT destRect, IDirectDrawSurface7* source, LPRECT 
     std::optional<RECT> area = resolve(*from, sourceRect);
     if (!to || !area) return traced.result(DDERR_INVALIDRECT);
     if (from->bitsPerPixel != bitsPerPixel) return traced.result(DDERR_INVALIDPIXELFORMAT);
+    // The saver copies a work surface onto its primary surface one to one;
+    // stretching and blits within one surface are not offered.
+    if (from == this || to->right - to->left != area->right - area->left ||
+        to->bottom - to->top != area->bottom - area->top)
+        return traced.result(DDERR_UNSUPPORTED);
     copyPixels(*this, *to, *from, *area);
     if (isPrimary) showOnDisplay(*to);
     return traced.result(DD_OK);
 }
 
 HRESULT SurfaceObject::Restore() {
-    trace::TracedCall traced(callOn(*this, "Restore"));
-    if (traced.injected()) return *traced.injected();
-    if (dead) {
-        traced.problem("Restore of a surface that is gone");
-        return traced.result(DDERR_INVALIDOBJECT);
-    }
+    trace::TracedCall traced(callOn(*this, {.name = "Restore"}));
+    if (auto answer = traced.answerBefore(dead, "Restore of a surface that is gone")) return *answer;
     if (!lost) return traced.result(DD_OK);
     if (owner->suspended) return traced.result(DDERR_NOEXCLUSIVEMODE);
     const DisplayMode mode = currentMode(display);
@@ -201,12 +151,8 @@ HRESULT SurfaceObject::Restore() {
 }
 
 HRESULT SurfaceObject::SetPalette(LPDIRECTDRAWPALETTE newPalette) {
-    trace::TracedCall traced(callOn(*this, "SetPalette"));
-    if (traced.injected()) return *traced.injected();
-    if (dead) {
-        traced.problem("SetPalette on a surface that is gone");
-        return traced.result(DDERR_INVALIDOBJECT);
-    }
+    trace::TracedCall traced(callOn(*this, {.name = "SetPalette"}));
+    if (auto answer = traced.answerBefore(dead, "SetPalette on a surface that is gone")) return *answer;
     PaletteObject* attached = nullptr;
     if (newPalette) {
         attached = findPalette(newPalette);

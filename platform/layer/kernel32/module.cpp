@@ -24,18 +24,13 @@ void platform::setStartupShowWindow(std::optional<WORD> showWindow) {
 }
 
 HMODULE WINAPI GetModuleHandleA(LPCSTR moduleName) {
-    Call call;
-    call.name = "GetModuleHandleA";
-    call.text = moduleName ? moduleName : "";
-    trace::TracedCall traced(std::move(call));
+    trace::TracedCall traced({.name = "GetModuleHandleA", .text = moduleName ? moduleName : ""});
     // Only the program itself is loaded.
     return traced.value(moduleName ? HMODULE{nullptr} : kernel32::programModule());
 }
 
 void WINAPI GetStartupInfoA(STARTUPINFOA* startupInfo) {
-    Call call;
-    call.name = "GetStartupInfoA";
-    trace::TracedCall traced(std::move(call));
+    trace::TracedCall traced({.name = "GetStartupInfoA"});
     if (!startupInfo) return;
     std::memset(startupInfo, 0, sizeof(STARTUPINFOA));
     startupInfo->cb = sizeof(STARTUPINFOA);

@@ -29,38 +29,28 @@ bool isOurModule(HMODULE module) { return !module || module == kernel32::program
 }  // namespace
 
 HRSRC WINAPI FindResourceA(HMODULE module, LPCSTR name, LPCSTR type) {
-    Call call;
-    call.name = "FindResourceA";
-    call.text = nameText(name);
-    call.caption = nameText(type);
-    trace::TracedCall traced(std::move(call));
-    if (traced.injected() && *traced.injected() != DD_OK) return traced.value(HRSRC{nullptr});
+    trace::TracedCall traced({.name = "FindResourceA", .text = nameText(name), .caption = nameText(type)});
+    if (traced.refused()) return traced.value(HRSRC{nullptr});
     const bool found = isOurModule(module) && names(name, IDR_MAREVO_IMAGE) &&
                        names(type, static_cast<unsigned>(asNumber(RT_RCDATA)));
     return traced.value(found ? imageResource() : HRSRC{nullptr});
 }
 
 HGLOBAL WINAPI LoadResource(HMODULE module, HRSRC resource) {
-    Call call;
-    call.name = "LoadResource";
-    trace::TracedCall traced(std::move(call));
-    if (traced.injected() && *traced.injected() != DD_OK) return traced.value(HGLOBAL{nullptr});
+    trace::TracedCall traced({.name = "LoadResource"});
+    if (traced.refused()) return traced.value(HGLOBAL{nullptr});
     if (!isOurModule(module) || resource != imageResource()) return traced.value(HGLOBAL{nullptr});
     return traced.value(static_cast<HGLOBAL>(const_cast<unsigned char*>(embeddedImage)));
 }
 
 LPVOID WINAPI LockResource(HGLOBAL resourceData) {
-    Call call;
-    call.name = "LockResource";
-    trace::TracedCall traced(std::move(call));
-    if (traced.injected() && *traced.injected() != DD_OK) return traced.value(LPVOID{nullptr});
+    trace::TracedCall traced({.name = "LockResource"});
+    if (traced.refused()) return traced.value(LPVOID{nullptr});
     return traced.value(resourceData);
 }
 
 DWORD WINAPI SizeofResource(HMODULE module, HRSRC resource) {
-    Call call;
-    call.name = "SizeofResource";
-    trace::TracedCall traced(std::move(call));
+    trace::TracedCall traced({.name = "SizeofResource"});
     if (!isOurModule(module) || resource != imageResource()) return traced.value(DWORD{0});
     return traced.value(static_cast<DWORD>(embeddedImageSize));
 }

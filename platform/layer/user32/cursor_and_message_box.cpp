@@ -15,25 +15,17 @@ void resetCursor() { cursor = nullptr; }
 HCURSOR platform::currentCursor() { return user32::cursor; }
 
 HCURSOR WINAPI SetCursor(HCURSOR cursor) {
-    Call call;
-    call.name = "SetCursor";
-    call.value = reinterpret_cast<std::intptr_t>(cursor);
-    trace::TracedCall traced(std::move(call));
+    trace::TracedCall traced({.name = "SetCursor", .value = reinterpret_cast<std::intptr_t>(cursor)});
     HCURSOR previous = user32::cursor;
-    if (traced.injected() && *traced.injected() != DD_OK) return previous;
+    if (traced.refused()) return previous;
     user32::cursor = cursor;
     host().setCursorVisible(cursor != nullptr);
     return previous;
 }
 
 int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
-    Call call;
-    call.name = "MessageBoxA";
-    call.window = owner;
-    call.text = text ? text : "";
-    call.caption = caption ? caption : "Error";
-    call.flags = type;
-    trace::TracedCall traced(std::move(call));
-    if (traced.injected() && *traced.injected() != DD_OK) return traced.value(0);
+    trace::TracedCall traced({.name = "MessageBoxA", .flags = type, .window = owner,
+        .text = text ? text : "", .caption = caption ? caption : "Error"});
+    if (traced.refused()) return traced.value(0);
     return traced.value(host().messageBox(owner, text ? text : "", caption ? caption : "Error", type));
 }

@@ -13,17 +13,23 @@ bool validFilter(HWND window) {
     return !window || window == reinterpret_cast<HWND>(-1) || user32::findWindow(window);
 }
 
+// A call that hands a message over: its window, message and wParam.
+Call messageCall(const char* name, const MSG* msg) {
+    Call call{.name = name};
+    if (msg) {
+        call.window = msg->hwnd;
+        call.message = msg->message;
+        call.wParam = msg->wParam;
+    }
+    return call;
+}
+
 }  // namespace
 
 BOOL WINAPI PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags) {
-    Call call;
-    call.name = "PeekMessageA";
-    call.window = window;
-    call.message = filterMin;
-    call.messageMax = filterMax;
-    call.flags = removeFlags;
-    trace::TracedCall traced(std::move(call));
-    if (traced.injected() && *traced.injected() != DD_OK) return traced.value(FALSE);
+    trace::TracedCall traced({.name = "PeekMessageA", .flags = removeFlags, .window = window,
+        .message = filterMin, .messageMax = filterMax});
+    if (traced.refused()) return traced.value(FALSE);
     if (!msg || !validFilter(window)) return traced.value(FALSE);
     host().pollInput();
     if (!user32::take(*msg, window, filterMin, filterMax, removeFlags & PM_REMOVE))
@@ -35,13 +41,9 @@ BOOL WINAPI PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax,
 }
 
 BOOL WINAPI GetMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax) {
-    Call call;
-    call.name = "GetMessageA";
-    call.window = window;
-    call.message = filterMin;
-    call.messageMax = filterMax;
-    trace::TracedCall traced(std::move(call));
-    if (traced.injected() && *traced.injected() != DD_OK) return traced.value(BOOL{-1});
+    trace::TracedCall traced({.name = "GetMessageA", .window = window, .message = filterMin,
+        .messageMax = filterMax});
+    if (traced.refused()) return traced.value(BOOL{-1});
     if (!msg || !validFilter(window)) return traced.value(BOOL{-1});
     host().pollInput();
     while (!user32::take(*msg, window, filterMin, filterMax, true)) host().waitForInput();
@@ -52,10 +54,8 @@ BOOL WINAPI GetMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax) 
 }
 
 BOOL WINAPI WaitMessage() {
-    Call call;
-    call.name = "WaitMessage";
-    trace::TracedCall traced(std::move(call));
-    if (traced.injected() && *traced.injected() != DD_OK) return traced.value(FALSE);
+    trace::TracedCall traced({.name = "WaitMessage"});
+    if (traced.refused()) return traced.value(FALSE);
     host().pollInput();
     // Only a message that arrived since the queue was last looked at counts.
     while (user32::arrivals() == user32::arrivalsSeen()) host().waitForInput();
@@ -63,51 +63,30 @@ BOOL WINAPI WaitMessage() {
 }
 
 BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    Call call;
-    call.name = "PostMessageA";
-    call.window = window;
-    call.message = message;
-    call.wParam = wParam;
-    call.lParam = lParam;
-    trace::TracedCall traced(std::move(call));
-    if (traced.injected() && *traced.injected() != DD_OK) return traced.value(FALSE);
+    trace::TracedCall traced({.name = "PostMessageA", .window = window, .message = message,
+        .wParam = wParam, .lParam = lParam});
+    if (traced.refused()) return traced.value(FALSE);
     if (window && !user32::findWindow(window)) return traced.value(FALSE);
     user32::post(window, message, wParam, lParam);
     return traced.value(TRUE);
 }
 
 void WINAPI PostQuitMessage(int exitCode) {
-    Call call;
-    call.name = "PostQuitMessage";
-    call.wParam = static_cast<WPARAM>(exitCode);
-    trace::TracedCall traced(std::move(call));
-    if (traced.injected() && *traced.injected() != DD_OK) return;
+    trace::TracedCall traced({.name = "PostQuitMessage", .wParam = static_cast<WPARAM>(exitCode)});
+    if (traced.refused()) return;
     user32::postQuit(exitCode);
 }
 
 BOOL WINAPI TranslateMessage(const MSG* msg) {
-    Call call;
-    call.name = "TranslateMessage";
-    if (msg) {
-        call.window = msg->hwnd;
-        call.message = msg->message;
-        call.wParam = msg->wParam;
-    }
-    trace::TracedCall traced(std::move(call));
+    trace::TracedCall traced(messageCall("TranslateMessage", msg));
     // Key messages count as translated; no character messages are made.
     const bool key = msg && msg->message >= WM_KEYDOWN && msg->message <= WM_SYSKEYUP;
     return traced.value(key ? TRUE : FALSE);
 }
 
 LRESULT WINAPI DispatchMessageA(const MSG* msg) {
-    Call call;
-    call.name = "DispatchMessageA";
-    if (msg) {
-        call.window = msg->hwnd;
-        call.message = msg->message;
-        call.wParam = msg->wParam;
-        call.lParam = msg->lParam;
-    }
+    Call call = messageCall("DispatchMessageA", msg);
+    if (msg) call.lParam = msg->lParam;
     trace::TracedCall traced(std::move(call));
     if (!msg || !msg->hwnd) return traced.value(LRESULT{0});
     return traced.value(user32::sendMessage(msg->hwnd, msg->message, msg->wParam, msg->lParam));

@@ -20,14 +20,13 @@ bool showCommandActivates(int command) {
 }  // namespace
 
 WORD WINAPI RegisterClassA(const WNDCLASSA* windowClass) {
-    Call call;
-    call.name = "RegisterClassA";
+    Call call{.name = "RegisterClassA"};
     if (windowClass) {
         call.text = nameText(windowClass->lpszClassName);
         call.flags = windowClass->style;
     }
     trace::TracedCall traced(std::move(call));
-    if (traced.injected() && *traced.injected() != DD_OK) return traced.value(WORD{0});
+    if (traced.refused()) return traced.value(WORD{0});
     if (!windowClass) return traced.value(WORD{0});
     return traced.value(user32::addClass(*windowClass));
 }
@@ -35,17 +34,11 @@ WORD WINAPI RegisterClassA(const WNDCLASSA* windowClass) {
 HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x,
                             int y, int width, int height, HWND parent, HMENU, HINSTANCE instance,
                             LPVOID) {
-    Call call;
-    call.name = "CreateWindowExA";
-    call.text = nameText(className);
-    call.caption = windowName ? windowName : "";
-    call.flags = style;
-    call.caps = exStyle;
-    call.width = static_cast<DWORD>(width);
-    call.height = static_cast<DWORD>(height);
-    call.rect = RECT{x, y, x + width, y + height};
-    trace::TracedCall traced(std::move(call));
-    if (traced.injected() && *traced.injected() != DD_OK) return traced.value(HWND{nullptr});
+    trace::TracedCall traced({.name = "CreateWindowExA", .flags = style, .caps = exStyle,
+        .width = static_cast<DWORD>(width), .height = static_cast<DWORD>(height),
+        .rect = RECT{x, y, x + width, y + height}, .text = nameText(className),
+        .caption = windowName ? windowName : ""});
+    if (traced.refused()) return traced.value(HWND{nullptr});
     // Without a desktop there is nothing to put a window on.
     if (ddraw::displayCount() == 0) return traced.value(HWND{nullptr});
     const user32::WindowClass* windowClass = user32::findClass(className);
@@ -62,12 +55,9 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
 }
 
 BOOL WINAPI ShowWindow(HWND handle, int showCommand) {
-    Call call;
-    call.name = "ShowWindow";
-    call.window = handle;
-    call.flags = static_cast<DWORD>(showCommand);
-    trace::TracedCall traced(std::move(call));
-    if (traced.injected() && *traced.injected() != DD_OK) return traced.value(FALSE);
+    trace::TracedCall traced({.name = "ShowWindow", .flags = static_cast<DWORD>(showCommand),
+        .window = handle});
+    if (traced.refused()) return traced.value(FALSE);
     user32::Window* window = user32::findWindow(handle);
     if (!window) return traced.value(FALSE);
     const BOOL wasVisible = window->visible ? TRUE : FALSE;
@@ -85,11 +75,8 @@ BOOL WINAPI ShowWindow(HWND handle, int showCommand) {
 }
 
 BOOL WINAPI UpdateWindow(HWND handle) {
-    Call call;
-    call.name = "UpdateWindow";
-    call.window = handle;
-    trace::TracedCall traced(std::move(call));
-    if (traced.injected() && *traced.injected() != DD_OK) return traced.value(FALSE);
+    trace::TracedCall traced({.name = "UpdateWindow", .window = handle});
+    if (traced.refused()) return traced.value(FALSE);
     user32::Window* window = user32::findWindow(handle);
     if (!window) return traced.value(FALSE);
     if (window->visible && window->needsPaint) user32::sendMessage(handle, WM_PAINT, 0, 0);
@@ -97,24 +84,16 @@ BOOL WINAPI UpdateWindow(HWND handle) {
 }
 
 BOOL WINAPI DestroyWindow(HWND handle) {
-    Call call;
-    call.name = "DestroyWindow";
-    call.window = handle;
-    trace::TracedCall traced(std::move(call));
-    if (traced.injected() && *traced.injected() != DD_OK) return traced.value(FALSE);
+    trace::TracedCall traced({.name = "DestroyWindow", .window = handle});
+    if (traced.refused()) return traced.value(FALSE);
     if (!user32::findWindow(handle)) return traced.value(FALSE);
     user32::destroyWindow(handle);
     return traced.value(TRUE);
 }
 
 LRESULT WINAPI DefWindowProcA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
-    Call call;
-    call.name = "DefWindowProcA";
-    call.window = handle;
-    call.message = message;
-    call.wParam = wParam;
-    call.lParam = lParam;
-    trace::TracedCall traced(std::move(call));
+    trace::TracedCall traced({.name = "DefWindowProcA", .window = handle, .message = message,
+        .wParam = wParam, .lParam = lParam});
     user32::Window* window = user32::findWindow(handle);
     if (!window) return traced.value(LRESULT{0});
     if (message == WM_CLOSE) DestroyWindow(handle);
@@ -123,10 +102,7 @@ LRESULT WINAPI DefWindowProcA(HWND handle, UINT message, WPARAM wParam, LPARAM l
 }
 
 int WINAPI GetSystemMetrics(int index) {
-    Call call;
-    call.name = "GetSystemMetrics";
-    call.flags = static_cast<DWORD>(index);
-    trace::TracedCall traced(std::move(call));
+    trace::TracedCall traced({.name = "GetSystemMetrics", .flags = static_cast<DWORD>(index)});
     if (ddraw::displayCount() == 0) return traced.value(0);
     const DisplayMode mode = ddraw::currentMode(0);
     if (index == SM_CXSCREEN) return traced.value(static_cast<int>(mode.width));

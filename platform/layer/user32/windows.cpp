@@ -75,14 +75,8 @@ LRESULT sendMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
     Window* window = findWindow(handle);
     if (!window) return 0;
     WNDPROC procedure = window->procedure;
-    Call call;
-    call.name = "WindowProc";
-    call.object = ObjectKind::window;
-    call.window = handle;
-    call.message = message;
-    call.wParam = wParam;
-    call.lParam = lParam;
-    trace::TracedCall traced(std::move(call));
+    trace::TracedCall traced({.name = "WindowProc", .object = ObjectKind::window, .window = handle,
+        .message = message, .wParam = wParam, .lParam = lParam});
     return traced.value(procedure(handle, message, wParam, lParam));
 }
 

@@ -2,8 +2,6 @@
 #include "platform/layer/common/tracing.h"
 
 DWORD WINAPI timeGetTime() {
-    platform::Call call;
-    call.name = "timeGetTime";
-    platform::trace::TracedCall traced(std::move(call));
+    platform::trace::TracedCall traced({.name = "timeGetTime"});
     return traced.value(platform::host().milliseconds());
 }
