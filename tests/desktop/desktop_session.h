@@ -1,13 +1,17 @@
-// What the end-to-end tests drive: a private Xvfb screen, the saver as a
-// child process, input through xdotool, screenshots through ImageMagick's
-// import, and a watch on the windows that appear on the screen.
+// What the desktop end-to-end tests drive, over the shared test support: a
+// private Xvfb screen, the saver as a child process, input through xdotool,
+// screenshots, and the windows that appear on the screen.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
+
+#include "tests/support/child_process.h"
+#include "tests/support/virtual_screen.h"
 
 namespace desktop_test {
 
@@ -26,12 +30,12 @@ public:
     XvfbScreen(const XvfbScreen&) = delete;
     XvfbScreen& operator=(const XvfbScreen&) = delete;
 
-    bool running() const { return pid_ > 0 && !display_.empty(); }
-    const std::string& display() const { return display_; }  // ":N"
+    bool running() const { return screen_.connection != nullptr; }
+    const std::string& display() const { return screen_.name; }  // ":N"
+    VirtualScreen& screen() { return screen_; }
 
 private:
-    int pid_ = -1;
-    std::string display_;
+    VirtualScreen screen_;
 };
 
 // The saver or a tool, run as a child with DISPLAY set as asked (unset when
@@ -40,7 +44,7 @@ class Child {
 public:
     Child(const std::vector<std::string>& command, const std::string& display,
           const std::vector<std::string>& extraEnvironment = {});
-    ~Child();  // a child still running is killed
+    ~Child();  // a child still running is stopped
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
 
@@ -48,11 +52,10 @@ public:
     // (a child killed by a signal reports 128 + the signal).
     std::optional<int> waitForExit(milliseconds limit);
     bool running();
-    int pid() const { return pid_; }
     std::string errorOutput() const;  // what it wrote to stderr so far
 
 private:
-    int pid_ = -1;
+    ChildProcess process_;
     std::optional<int> exitCode_;
     std::string errorFile_;
 };
@@ -60,13 +63,10 @@ private:
 // Runs a tool to its end (at most 10 s); its exit code.
 int runTool(const std::vector<std::string>& command, const std::string& display);
 
-// Windows mapped on the screen's root, seen from a client of our own.
+// Windows mapped on the screen's root from the moment the watch begins.
 class WindowWatch {
 public:
-    explicit WindowWatch(const std::string& display);
-    ~WindowWatch();
-    WindowWatch(const WindowWatch&) = delete;
-    WindowWatch& operator=(const WindowWatch&) = delete;
+    explicit WindowWatch(XvfbScreen& screen);
 
     // Waits until a top-level window has been mapped; false on time-out.
     bool waitForMappedWindow(milliseconds limit);
@@ -74,20 +74,16 @@ public:
     int windowsCreated();
 
 private:
-    void drain(milliseconds limit, bool untilMapped);
-    void* connection_ = nullptr;
-    int created_ = 0;
-    int mapped_ = 0;
+    VirtualScreen& screen_;
+    int createdBefore_ = 0;
 };
 
-struct Screenshot {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> rgb;  // 0xRRGGBB per pixel, row by row
-    std::uint32_t at(int x, int y) const { return rgb[static_cast<std::size_t>(y) * width + x]; }
-};
+// The screen's pixels, also written to the file for a person to look at;
+// none when the screen could not be read.
+std::optional<RgbImage> takeScreenshot(XvfbScreen& screen, const std::string& file);
 
-// `import -window root` into the file, read back; none when that failed.
-std::optional<Screenshot> takeScreenshot(const std::string& display, const std::string& file);
+// The saver's image's palette as the displays receive it (entries repeat,
+// so the set holds fewer than 256 colours).
+std::set<std::uint32_t> convertedPaletteColours(const std::string& imageFile);
 
 }  // namespace desktop_test

@@ -1,11 +1,9 @@
 // The Linux saver end to end on a private Xvfb screen: run modes, what the
 // screen shows, and the input that does and does not end it.
-#include "desktop_session.h"
+#include "tests/desktop/desktop_session.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <set>
 
 namespace desktop_test {
@@ -18,26 +16,6 @@ const std::string saver = MAREVO_PROGRAM;
 std::vector<std::string> saverEnvironment(std::vector<std::string> more = {}) {
     more.push_back("LSAN_OPTIONS=suppressions=" MAREVO_LEAK_SUPPRESSIONS);
     return more;
-}
-
-// The image's palette as the displays receive it: each 6-bit component c
-// of resources/marevo.rix widened to c * 4 + c / 16.
-// (Entries repeat, so the set holds fewer than 256 colours.) Empty when the
-// file cannot be read.
-std::set<std::uint32_t> convertedPalette() {
-    std::ifstream in(MAREVO_IMAGE_FILE, std::ios::binary);
-    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
-    std::set<std::uint32_t> colours;
-    if (bytes.size() != 66314) return colours;
-    for (int i = 0; i < 256; ++i) {
-        std::uint32_t colour = 0;
-        for (int k = 0; k < 3; ++k) {
-            const auto c = static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[10 + 3 * i + k]));
-            colour = (colour << 8) | (c * 4 + c / 16);
-        }
-        colours.insert(colour);
-    }
-    return colours;
 }
 
 class SaverOnDesktop : public testing::Test {
@@ -56,7 +34,7 @@ protected:
         screen = std::make_unique<XvfbScreen>(width, height);
         if (!screen->running()) return false;
         xdotool({"mousemove", "200", "200"});
-        watch = std::make_unique<WindowWatch>(screen->display());
+        watch = std::make_unique<WindowWatch>(*screen);
         std::vector<std::string> command{saver};
         command.insert(command.end(), arguments.begin(), arguments.end());
         program = std::make_unique<Child>(command, screen->display(), saverEnvironment(environment));
@@ -85,7 +63,7 @@ TEST_F(SaverOnDesktop, ConfigurationAndPreviewRequestsEndWithOneAndNoWindow) {
         SCOPED_TRACE(arguments[0]);
         screen = std::make_unique<XvfbScreen>(640, 480);
         ASSERT_TRUE(screen->running());
-        WindowWatch windows(screen->display());
+        WindowWatch windows(*screen);
         std::vector<std::string> command{saver};
         command.insert(command.end(), arguments.begin(), arguments.end());
         Child request(command, screen->display(), saverEnvironment());
@@ -132,12 +110,12 @@ TEST_P(SaverFrame, ShowsTheEffectInThePaletteScaledWithItsAspectKept) {
     ASSERT_TRUE(startSaver({}, c.width, c.height, {std::string("MAREVO_PRESENT=") + c.present}));
     ASSERT_TRUE(stillRunningAfter(milliseconds(1500)));
     const std::string file = testing::TempDir() + "marevo-desktop-" + nameOf(c) + ".png";
-    const std::optional<Screenshot> shot = takeScreenshot(screen->display(), file);
-    ASSERT_TRUE(shot.has_value()) << "import -window root failed";
+    const std::optional<RgbImage> shot = takeScreenshot(*screen, file);
+    ASSERT_TRUE(shot.has_value()) << "the screen could not be read";
     ASSERT_EQ(shot->width, c.width);
     ASSERT_EQ(shot->height, c.height);
 
-    const std::set<std::uint32_t> palette = convertedPalette();
+    const std::set<std::uint32_t> palette = convertedPaletteColours(MAREVO_IMAGE_FILE);
     ASSERT_FALSE(palette.empty()) << "resources/marevo.rix unreadable";
     const int band = 3;  // two frame pixels at scale 1.5
     std::set<std::uint32_t> seen;

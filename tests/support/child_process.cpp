@@ -14,13 +14,15 @@ extern char** environ;
 
 namespace {
 
-std::vector<std::string> mergedEnvironment(const std::vector<std::string>& extra) {
+std::vector<std::string> mergedEnvironment(const std::vector<std::string>& extra,
+                                           const std::vector<std::string>& unset) {
     std::vector<std::string> merged;
     auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string current = *entry;
         bool replaced = false;
         for (const auto& e : extra) replaced = replaced || nameOf(e) == nameOf(current);
+        for (const auto& name : unset) replaced = replaced || name == nameOf(current);
         if (!replaced) merged.push_back(current);
     }
     merged.insert(merged.end(), extra.begin(), extra.end());
@@ -46,20 +48,33 @@ ChildProcess startProcess(const std::vector<std::string>& argv,
                           const std::vector<std::string>& extraEnvironment,
                           const std::string& outputFile,
                           const std::vector<int>& inheritedDescriptors) {
+    ProcessSetup setup;
+    setup.environment = extraEnvironment;
+    setup.outputFile = outputFile;
+    setup.inherited = inheritedDescriptors;
+    return startProcess(argv, setup);
+}
+
+ChildProcess startProcess(const std::vector<std::string>& argv, const ProcessSetup& setup) {
     std::vector<std::string> arguments = argv;
-    std::vector<std::string> environment = mergedEnvironment(extraEnvironment);
+    std::vector<std::string> environment = mergedEnvironment(setup.environment, setup.unset);
     std::vector<char*> argumentPointers = pointersTo(arguments);
     std::vector<char*> environmentPointers = pointersTo(environment);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    const char* sink = outputFile.empty() ? "/dev/null" : outputFile.c_str();
+    const char* sink = setup.outputFile.empty() ? "/dev/null" : setup.outputFile.c_str();
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, sink, O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (setup.errorFile.empty()) {
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 2, setup.errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+    }
     // A descriptor marked close-on-exec in the parent is handed over by
     // duplicating it onto itself, which clears the flag in the child only.
-    for (int fd : inheritedDescriptors) posix_spawn_file_actions_adddup2(&actions, fd, fd);
+    for (int fd : setup.inherited) posix_spawn_file_actions_adddup2(&actions, fd, fd);
 
     // Its own process group, so that nothing we send to ours reaches it.
     posix_spawnattr_t attributes;
@@ -107,6 +122,12 @@ void killProcess(ChildProcess& child) {
     int raw = 0;
     waitpid(child.pid, &raw, 0);
     child.pid = -1;
+}
+
+void stopProcess(ChildProcess& child, std::chrono::milliseconds grace) {
+    if (child.pid <= 0) return;
+    kill(child.pid, SIGTERM);
+    if (!waitForExit(child, grace)) killProcess(child);
 }
 
 std::optional<int> runProcess(const std::vector<std::string>& argv,

@@ -1,5 +1,5 @@
-// Starting and ending the host programs the Wine tests drive (Xvfb, wine64,
-// wineserver, xdotool), each with a bounded wait.
+// Starting and ending the programs the end-to-end tests drive (Xvfb, the
+// saver, wine64, wineserver, xdotool), each with a bounded wait.
 #pragma once
 
 #include <sys/types.h>
@@ -13,9 +13,26 @@ struct ChildProcess {
     pid_t pid = -1;
 };
 
-// argv[0] is the program's path. extraEnvironment holds NAME=value entries
-// that replace or add to this process's environment. Standard output and
-// error go to outputFile (appended), or are dropped when it is empty.
+// How a child starts, beyond its command line.
+struct ProcessSetup {
+    // NAME=value entries that replace or add to this process's environment.
+    std::vector<std::string> environment;
+    // Names left out of the environment altogether.
+    std::vector<std::string> unset;
+    // Standard output, appended; standard error too unless errorFile is
+    // given. Dropped when empty.
+    std::string outputFile;
+    // Standard error on its own, written afresh.
+    std::string errorFile;
+    // Descriptors the child keeps open.
+    std::vector<int> inherited;
+};
+
+// argv[0] is the program's path. The child runs in a process group of its
+// own, with standard input from /dev/null.
+ChildProcess startProcess(const std::vector<std::string>& argv, const ProcessSetup& setup);
+
+// The same for the common case: environment entries and one output file.
 ChildProcess startProcess(const std::vector<std::string>& argv,
                           const std::vector<std::string>& extraEnvironment,
                           const std::string& outputFile,
@@ -29,6 +46,9 @@ bool isRunning(ChildProcess& child);
 
 // SIGKILL and reap; nothing happens to a child that has already ended.
 void killProcess(ChildProcess& child);
+
+// SIGTERM, and SIGKILL if the child has not ended within the grace time.
+void stopProcess(ChildProcess& child, std::chrono::milliseconds grace);
 
 // Start, wait, and kill on timeout; the exit status or nothing.
 std::optional<int> runProcess(const std::vector<std::string>& argv,

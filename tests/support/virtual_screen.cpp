@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -36,13 +37,16 @@ std::string readDisplayNumber(int fd, std::chrono::milliseconds timeout) {
 }  // namespace
 
 void startVirtualScreen(VirtualScreen& screen, int width, int height, const std::string& xvfb,
-                        const std::string& logFile) {
+                        const std::string& logFile, const std::vector<std::string>& extraArguments) {
     int pipeEnds[2];
     if (pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
     const std::string geometry = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    screen.server = startProcess({xvfb, "-displayfd", std::to_string(pipeEnds[1]), "-screen", "0",
-                                  geometry, "-nolisten", "tcp"},
-                                 {}, logFile, {pipeEnds[1]});
+    // -displayfd: Xvfb takes a free display number and writes it once it
+    // accepts clients, so parallel runs never share a screen.
+    std::vector<std::string> command{xvfb, "-displayfd", std::to_string(pipeEnds[1]), "-screen", "0",
+                                     geometry, "-nolisten", "tcp"};
+    command.insert(command.end(), extraArguments.begin(), extraArguments.end());
+    screen.server = startProcess(command, {}, logFile, {pipeEnds[1]});
     close(pipeEnds[1]);
     const std::string number = readDisplayNumber(pipeEnds[0], std::chrono::seconds(10));
     close(pipeEnds[0]);
@@ -58,6 +62,7 @@ void startVirtualScreen(VirtualScreen& screen, int width, int height, const std:
     }
     screen.connection = display;
     screen.mappedWindows = 0;
+    screen.createdWindows = 0;
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
     XSync(display, False);
 }
@@ -65,10 +70,7 @@ void startVirtualScreen(VirtualScreen& screen, int width, int height, const std:
 void stopVirtualScreen(VirtualScreen& screen) {
     if (screen.connection != nullptr) XCloseDisplay(displayOf(screen));
     screen.connection = nullptr;
-    if (screen.server.pid > 0) {
-        kill(screen.server.pid, SIGTERM);
-        if (!waitForExit(screen.server, std::chrono::seconds(5))) killProcess(screen.server);
-    }
+    stopProcess(screen.server, std::chrono::seconds(5));
 }
 
 ScreenSize currentScreenSize(const VirtualScreen& screen) {
@@ -110,7 +112,19 @@ void collectWindowEvents(VirtualScreen& screen) {
     while (XPending(display) > 0) {
         XEvent event;
         XNextEvent(display, &event);
+        if (event.type == CreateNotify) ++screen.createdWindows;
         if (event.type == MapNotify) ++screen.mappedWindows;
+    }
+}
+
+bool waitForMappedWindow(VirtualScreen& screen, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const int before = screen.mappedWindows;
+    for (;;) {
+        collectWindowEvents(screen);
+        if (screen.mappedWindows > before) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }
 

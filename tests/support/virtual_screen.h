@@ -3,6 +3,7 @@
 // screenshots, the screen's size and the windows mapped on it.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,13 +27,15 @@ struct VirtualScreen {
     ChildProcess server;
     std::string name;  // ":N", for DISPLAY
     void* connection = nullptr;
-    int mappedWindows = 0;  // top-level maps seen since the screen started
+    int mappedWindows = 0;   // top-level maps seen since the screen started
+    int createdWindows = 0;  // top-level windows created since then
 };
 
-// Starts Xvfb with one screen of the given size at depth 24 and connects to
-// it; throws if the server does not come up within a few seconds.
+// Starts Xvfb with one screen of the given size at depth 24 (and any further
+// arguments) and connects to it; throws if the server does not come up
+// within a few seconds. Its output goes to logFile, or nowhere when empty.
 void startVirtualScreen(VirtualScreen& screen, int width, int height, const std::string& xvfb,
-                        const std::string& logFile);
+                        const std::string& logFile, const std::vector<std::string>& extraArguments = {});
 void stopVirtualScreen(VirtualScreen& screen);
 
 // The screen's current size, as a new client would see it.
@@ -41,8 +44,12 @@ ScreenSize currentScreenSize(const VirtualScreen& screen);
 // The root window's pixels.
 RgbImage captureScreen(VirtualScreen& screen);
 
-// Counts the top-level windows mapped since the last call into mappedWindows.
+// Counts the top-level windows created and mapped since the last call into
+// createdWindows and mappedWindows.
 void collectWindowEvents(VirtualScreen& screen);
+
+// Waits until one more top-level window has been mapped; false on time-out.
+bool waitForMappedWindow(VirtualScreen& screen, std::chrono::milliseconds limit);
 
 // Writes the image as a PNG, for a person to look at after a failure.
 bool writePng(const RgbImage& image, const std::string& path);

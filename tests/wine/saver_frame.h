@@ -6,11 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "tests/support/image_palette.h"
 #include "tests/support/virtual_screen.h"
-
-// Entry i of the .rix palette (offset 10 + 3i, 6-bit components), each
-// component widened as c * 4 + c / 16, as 0xRRGGBB.
-std::array<std::uint32_t, 256> convertedPalette(const std::string& rixFile);
 
 struct SaverScreenshot {
     long foreignPixels = 0;     // inside the shown rectangle, not a palette colour
