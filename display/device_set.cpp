@@ -111,6 +111,15 @@ bool createDevices(HWND window) {
     return true;
 }
 
+void resetDeviceSet() {
+    deviceGuids.clear();
+    directDraws.clear();
+    primarySurfaces.clear();
+    workSurfaces.clear();
+    palettes.clear();
+    afterDevicesBuilt = nullptr;
+}
+
 void installPalette(const ColourEntry* palette) {
     PALETTEENTRY entries[paletteSize];
     for (int i = 0; i < paletteSize; ++i) {

@@ -20,6 +20,10 @@ extern std::vector<LPDIRECTDRAWPALETTE> palettes;
 // sets it: the device set knows nothing of what the window does with input.
 extern void (*afterDevicesBuilt)();
 
+// Back to the state at program start (empty sequences, no hook), for tests
+// that run the saver more than once in one process.
+void resetDeviceSet();
+
 // The number of devices, fixed once enumeration is over.
 std::size_t deviceCount();
 

@@ -6,6 +6,8 @@
 
 LPCSTR failureCaption = nullptr;
 
+void resetFailureReport() { failureCaption = nullptr; }
+
 bool reportFailure(HWND window, LPCSTR text) {
     char message[128];
     // The text is shown as it stands, never read as a format.

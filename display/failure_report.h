@@ -6,6 +6,9 @@
 // The failure box's caption; the window's owner sets it to the saver's title.
 extern LPCSTR failureCaption;
 
+// Back to the state at program start, for tests that run the saver again.
+void resetFailureReport();
+
 // Releases every device, shows text in a box owned by window, destroys the
 // window. Returns false, the result createDevices passes on.
 bool reportFailure(HWND window, LPCSTR text);

@@ -6,6 +6,8 @@
 
 std::int32_t isActive = 0;
 
+void resetMainLoop() { isActive = 0; }
+
 void runFrameCycle() {
     uploadFrame();
     waitForVerticalBlank();

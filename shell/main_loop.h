@@ -7,6 +7,9 @@
 // only by the window procedure, from WM_ACTIVATE.
 extern std::int32_t isActive;
 
+// Back to the state at program start, for tests that run the saver again.
+void resetMainLoop();
+
 // Handles every queued message, then draws a frame or, while inactive,
 // sleeps until a message arrives. Returns the quit message's code.
 int runMainLoop();

@@ -8,6 +8,12 @@ const char saverTitle[] = "Marevo 1.1";
 std::int32_t mouseMoveCount = 0;
 POINT mouseOrigin = {0, 0};
 
+void resetSaverWindow() {
+    saverWindow = nullptr;
+    mouseMoveCount = 0;
+    mouseOrigin = POINT{0, 0};
+}
+
 namespace {
 
 // Posted, not handled here: the main loop dispatches it between frames,

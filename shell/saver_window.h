@@ -14,6 +14,10 @@ extern std::int32_t mouseMoveCount;
 // The first position reported; later moves are compared with it.
 extern POINT mouseOrigin;
 
+// Back to the state at program start (no window, no mouse moves seen), for
+// tests that run the saver again.
+void resetSaverWindow();
+
 // Registers the class, creates the popup over the primary screen and shows
 // it with showCommand. False when the window could not be created.
 bool createSaverWindow(HINSTANCE instance, int showCommand);

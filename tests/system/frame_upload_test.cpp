@@ -10,13 +10,7 @@
 
 namespace {
 
-using saver_test::expectedFrame;
-using saver_test::findCall;
-using saver_test::freshDesktop;
-using saver_test::runWinMain;
-using saver_test::shownOn;
-using saver_test::Shown;
-using saver_test::showsFrame;
+using namespace saver_test;
 
 constexpr DWORD startTime = 987654;
 constexpr DWORD frameStep = 17;

@@ -12,13 +12,7 @@
 
 namespace {
 
-using saver_test::expectedFrame;
-using saver_test::findCall;
-using saver_test::freshDesktop;
-using saver_test::runWinMain;
-using saver_test::shownOn;
-using saver_test::Shown;
-using saver_test::showsFrame;
+using namespace saver_test;
 
 using Step = std::pair<std::string, sim::ObjectKind>;
 const Step blt{"Blt", sim::ObjectKind::primarySurface};

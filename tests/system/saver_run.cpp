@@ -18,17 +18,10 @@ namespace {
 
 // Every global the saver starts from, back to its value at process start.
 void forgetPreviousRun() {
-    isActive = 0;
-    saverWindow = nullptr;
-    mouseMoveCount = 0;
-    mouseOrigin = POINT{0, 0};
-    deviceGuids.clear();
-    directDraws.clear();
-    primarySurfaces.clear();
-    workSurfaces.clear();
-    palettes.clear();
-    failureCaption = nullptr;
-    afterDevicesBuilt = nullptr;
+    resetMainLoop();
+    resetSaverWindow();
+    resetDeviceSet();
+    resetFailureReport();
 }
 
 bool insidePresentedArea(int x, int y) { return x >= 2 && x < 638 && y >= 2 && y < 478; }

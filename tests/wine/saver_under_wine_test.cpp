@@ -92,19 +92,23 @@ protected:
     std::string logDir;
 };
 
+// A command line for the saver, with the name its test case goes by.
+struct CommandLineCase {
+    const char* name;
+    std::vector<std::string> arguments;
+};
+
+void PrintTo(const CommandLineCase& c, std::ostream* out) { *out << commandLine(c.arguments); }
+
+std::string caseName(const testing::TestParamInfo<CommandLineCase>& info) { return info.param.name; }
+
 // ---------------------------------------------------------------------------
 // Configuration and preview requests: exit code 1 at once, no window, no mode
 // change. On a screen where the mode cannot be set, so that a saver that
 // wrongly went on would block on its failure box instead of passing.
 
-struct EndAtOnceCase {
-    const char* name;
-    std::vector<std::string> arguments;
-};
 
-void PrintTo(const EndAtOnceCase& c, std::ostream* out) { *out << commandLine(c.arguments); }
-
-class EndsAtOnce : public SaverUnderWine, public testing::WithParamInterface<EndAtOnceCase> {};
+class EndsAtOnce : public SaverUnderWine, public testing::WithParamInterface<CommandLineCase> {};
 
 TEST_P(EndsAtOnce, WithExitCodeOneAndNothingShown) {
     startScreen(1024, 768);
@@ -122,22 +126,15 @@ TEST_P(EndsAtOnce, WithExitCodeOneAndNothingShown) {
 
 INSTANTIATE_TEST_SUITE_P(
     ConfigurationAndPreview, EndsAtOnce,
-    testing::Values(EndAtOnceCase{"SlashLowerC", {"/c"}}, EndAtOnceCase{"SlashUpperC", {"/C"}},
-                    EndAtOnceCase{"DashP", {"-p"}}, EndAtOnceCase{"SlashPThenWindow", {"/p", "1234"}},
-                    EndAtOnceCase{"SlashCColonWindow", {"/c:1234"}}, EndAtOnceCase{"ColonsBeforeSlashP", {"::/p"}}),
-    [](const testing::TestParamInfo<EndAtOnceCase>& info) { return std::string(info.param.name); });
+    testing::Values(CommandLineCase{"SlashLowerC", {"/c"}}, CommandLineCase{"SlashUpperC", {"/C"}},
+                    CommandLineCase{"DashP", {"-p"}}, CommandLineCase{"SlashPThenWindow", {"/p", "1234"}},
+                    CommandLineCase{"SlashCColonWindow", {"/c:1234"}}, CommandLineCase{"ColonsBeforeSlashP", {"::/p"}}),
+    caseName);
 
 // ---------------------------------------------------------------------------
 // Every other command line runs the saver on 640 x 480 x 8.
 
-struct RunCase {
-    const char* name;
-    std::vector<std::string> arguments;
-};
-
-void PrintTo(const RunCase& c, std::ostream* out) { *out << commandLine(c.arguments); }
-
-class RunsTheSaver : public SaverUnderWine, public testing::WithParamInterface<RunCase> {};
+class RunsTheSaver : public SaverUnderWine, public testing::WithParamInterface<CommandLineCase> {};
 
 TEST_P(RunsTheSaver, ShowsTheLitReliefUntilAKey) {
     startScreen(640, 480);
@@ -171,9 +168,9 @@ TEST_P(RunsTheSaver, ShowsTheLitReliefUntilAKey) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RunRequests, RunsTheSaver,
-                         testing::Values(RunCase{"SlashS", {"/s"}}, RunCase{"NoArgument", {}},
-                                         RunCase{"WholeTokenOnly", {"/CONFIG"}}),
-                         [](const testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
+                         testing::Values(CommandLineCase{"SlashS", {"/s"}}, CommandLineCase{"NoArgument", {}},
+                                         CommandLineCase{"WholeTokenOnly", {"/CONFIG"}}),
+                         caseName);
 
 // ---------------------------------------------------------------------------
 // The mouse: a click never ends the saver, the first move only sets the
