@@ -12,7 +12,8 @@ void loadImageResource() {
     HGLOBAL loaded = LoadResource(nullptr, found);
     const auto* image = static_cast<const std::uint8_t*>(LockResource(loaded));
 
-    // Temporary: every palette object keeps its own copy.
+    // Each display's palette object takes its own copy of the entries, so
+    // this one need not outlive the call.
     Palette palette;
     convertPalette(image, palette);
     installPalette(palette);

@@ -1,10 +1,11 @@
 #include "shell/saver_window.h"
 
 #include "display/device_set.h"
+#include "marevo_version.h"
 #include "shell/main_loop.h"
 
 HWND saverWindow = nullptr;
-const char saverTitle[] = "Marevo 1.1";
+const char saverTitle[] = MAREVO_TITLE;
 std::int32_t mouseMoveCount = 0;
 POINT mouseOrigin = {0, 0};
 

@@ -18,7 +18,8 @@ using namespace std::chrono_literals;
 // command line instead blocks on the failure box and runs into it.
 constexpr auto endAtOnceLimit = 20s;
 constexpr auto saverUpLimit = 30s;
-// "About two seconds" from the input to the process's end.
+// Input ends the saver within two seconds; half a second more allows for
+// Wine on a loaded machine.
 constexpr auto inputEndsLimit = 2500ms;
 // Long enough for a wrong exit request to have gone through the main loop.
 constexpr auto stillRunningGrace = 1500ms;
