@@ -72,6 +72,16 @@ protected:
 
     bool saverStillRunningAfterGrace() { return !waitForExit(saver, stillRunningGrace).has_value(); }
 
+    // After input that ends the saver: exit code 0 within the limit; the
+    // time it took is recorded under `property`.
+    void expectEndedByInput(const char* input, const char* property) {
+        const TimedExit end = waitTimed(saver, 10s);
+        ASSERT_TRUE(end.status.has_value()) << input << " did not end the saver";
+        EXPECT_EQ(*end.status, 0);
+        EXPECT_LE(end.waited.count(), inputEndsLimit.count());
+        RecordProperty(property, static_cast<int>(end.waited.count()));
+    }
+
     // Polls screenshots until the shown rectangle holds a lit relief, which
     // is only there once frames are being presented.
     bool waitUntilDrawing(RgbImage& shot) {
@@ -161,11 +171,7 @@ TEST_P(RunsTheSaver, ShowsTheLitReliefUntilAKey) {
     EXPECT_GE(screen.mappedWindows, 1);
 
     ASSERT_TRUE(xdotool({"key", "x"}));
-    const TimedExit end = waitTimed(saver, 10s);
-    ASSERT_TRUE(end.status.has_value()) << "a key did not end the saver";
-    EXPECT_EQ(*end.status, 0);
-    EXPECT_LE(end.waited.count(), inputEndsLimit.count());
-    RecordProperty("key_to_exit_ms", static_cast<int>(end.waited.count()));
+    expectEndedByInput("a key", "key_to_exit_ms");
 }
 
 INSTANTIATE_TEST_SUITE_P(RunRequests, RunsTheSaver,
@@ -203,11 +209,7 @@ TEST_P(MouseRules, OnlyAMoveAwayFromTheOriginEndsTheSaver) {
 
     const int x = originX + GetParam().dx, y = originY + GetParam().dy;
     ASSERT_TRUE(xdotool({"mousemove", std::to_string(x), std::to_string(y)}));
-    const TimedExit end = waitTimed(saver, 10s);
-    ASSERT_TRUE(end.status.has_value()) << "a move of one pixel did not end the saver";
-    EXPECT_EQ(*end.status, 0);
-    EXPECT_LE(end.waited.count(), inputEndsLimit.count());
-    RecordProperty("move_to_exit_ms", static_cast<int>(end.waited.count()));
+    expectEndedByInput("a move of one pixel", "move_to_exit_ms");
 }
 
 INSTANTIATE_TEST_SUITE_P(OnePixelAway, MouseRules,
