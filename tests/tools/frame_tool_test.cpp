@@ -1,121 +1,28 @@
+// marevo-frame's PNGs and command line.
 #include <gtest/gtest.h>
 #include <png.h>
-#include <sys/wait.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "effect/effect_tables.h"
-#include "effect/frame_renderer.h"
-#include "effect/image_resource.h"
-#include "resources/embedded_image.h"
+#include "tests/tools/frame_tool_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct ToolResult {
-    int exitCode;
-    std::string errors;
-};
-
-class FrameTool : public testing::Test {
-protected:
-    fs::path directory;
-
-    void SetUp() override {
-        directory = fs::temp_directory_path() /
-                    ("marevo-frame-test-" + std::to_string(::getpid()) + "-" +
-                     testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(directory);
-        fs::create_directories(directory);
-    }
-    void TearDown() override { fs::remove_all(directory); }
-
-    ToolResult run(const std::string& arguments) {
-        const fs::path errors = directory / "stderr.txt";
-        const std::string command = std::string("cd '") + directory.string() + "' && '" + MAREVO_FRAME_TOOL +
-                                    "' " + arguments + " 2>'" + errors.string() + "'";
-        const int status = std::system(command.c_str());
-        std::ifstream in(errors);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        fs::remove(errors);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
-    }
-
-    std::vector<std::string> files() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(directory)) names.push_back(entry.path().filename());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-};
-
-struct Decoded {
-    png_uint_32 width = 0, height = 0;
-    int depth = 0, colourType = 0;
-    std::vector<png_color> palette;
-    std::vector<std::uint8_t> pixels;
-};
-
-Decoded decode(const fs::path& path) {
-    Decoded image;
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file) return image;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return Decoded{};
-    }
-    png_init_io(png, file.get());
-    png_read_info(png, info);
-    png_get_IHDR(png, info, &image.width, &image.height, &image.depth, &image.colourType, nullptr, nullptr,
-                 nullptr);
-    png_colorp colours = nullptr;
-    int count = 0;
-    png_get_PLTE(png, info, &colours, &count);
-    image.palette.assign(colours, colours + count);
-    image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
-    for (png_uint_32 y = 0; y < image.height; ++y) png_read_row(png, image.pixels.data() + y * image.width, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
-    return image;
-}
-
-std::vector<std::uint8_t> expectedFrame(std::uint32_t lightClock, std::uint32_t scrollClock) {
-    static bool ready = false;
-    if (!ready) {
-        buildLightMap();
-        buildWarpPlanes();
-        fillTexture(embeddedImage, Texture);
-        bindTexture(Texture);
-        ready = true;
-    }
-    std::vector<std::uint8_t> frame(frameSize);
-    renderFrameAt(frame.data(), lightClock, scrollClock);
-    return frame;
-}
-
 TEST_F(FrameTool, WritesAnIndexedFrameInTheImagesPalette) {
-    ASSERT_EQ(run("--clock 31337 --scroll-clock 999 --out f.png").exitCode, 0);
-    const Decoded image = decode(directory / "f.png");
+    const ToolResult result = run("--clock 31337 --scroll-clock 999 --out f.png");
+    ASSERT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.errors, "");
+    const DecodedPng image = decodePng(directory / "f.png");
     EXPECT_EQ(image.width, 640u);
     EXPECT_EQ(image.height, 480u);
     EXPECT_EQ(image.depth, 8);
     EXPECT_EQ(image.colourType, PNG_COLOR_TYPE_PALETTE);
-    Palette palette;
-    convertPalette(embeddedImage, palette);
-    ASSERT_EQ(image.palette.size(), 256u);
-    for (int i = 0; i < 256; ++i) {
-        EXPECT_EQ(image.palette[i].red, palette[i].red);
-        EXPECT_EQ(image.palette[i].green, palette[i].green);
-        EXPECT_EQ(image.palette[i].blue, palette[i].blue);
-    }
+    EXPECT_EQ(image.palette, imagePalette());
     EXPECT_EQ(image.pixels, expectedFrame(31337, 999));
     EXPECT_EQ(files(), std::vector<std::string>{"f.png"});
 }
@@ -123,11 +30,12 @@ TEST_F(FrameTool, WritesAnIndexedFrameInTheImagesPalette) {
 TEST_F(FrameTool, WritesANumberedSequenceThatWrapsWithTheClock) {
     ASSERT_EQ(run("--clock 4294967290 --frames 3 --step 5 --out seq.png").exitCode, 0);
     EXPECT_EQ(files(), (std::vector<std::string>{"seq-0000.png", "seq-0001.png", "seq-0002.png"}));
-    EXPECT_EQ(decode(directory / "seq-0001.png").pixels, expectedFrame(4294967295u, 4294967295u));
-    EXPECT_EQ(decode(directory / "seq-0002.png").pixels, expectedFrame(4, 4));
+    EXPECT_EQ(decodePng(directory / "seq-0001.png").pixels, expectedFrame(4294967295u, 4294967295u));
+    EXPECT_EQ(decodePng(directory / "seq-0002.png").pixels, expectedFrame(4, 4));
 }
 
 TEST_F(FrameTool, RejectsBadCommandLinesWithOneLineAndNoFile) {
+    fs::create_directories(directory / "folder");
     const std::pair<const char*, const char*> cases[] = {
         {"--clock 0 --out f.png --bogus", "unknown argument"},
         {"--out f.png --clock", "missing value"},
@@ -136,26 +44,71 @@ TEST_F(FrameTool, RejectsBadCommandLinesWithOneLineAndNoFile) {
         {"--clock 4294967296 --out f.png", "--clock"},
         {"--clock 12x --out f.png", "--clock"},
         {"--scroll-clock 99999999999 --out f.png", "--scroll-clock"},
-        {"--frames 0 --out f.png", "--frames"},
-        {"--frames 100001 --out f.png", "--frames"},
+        // One range for the count, whatever is wrong with it.
+        {"--frames 0 --out f.png", "--frames needs a count from 1 to 100000, not '0'"},
+        {"--frames -3 --out f.png", "--frames needs a count from 1 to 100000, not '-3'"},
+        {"--frames 100001 --out f.png", "--frames needs a count from 1 to 100000, not '100001'"},
+        {"--frames 4294967296 --out f.png", "--frames needs a count from 1 to 100000"},
         {"--step '' --frames 2 --out f.png", "--step"},
         {"--clock 0", "--out"},
-        {"--out no/such/folder/f.png", "cannot write"},
+        {"--out ''", "empty file name"},
+        {"--out no/such/folder/f.png", "cannot write no/such/folder/f.png: No such file or directory"},
+        {"--out folder", "cannot write folder: Is a directory"},
+        {"--out folder/", "cannot write folder/: Is a directory"},
+        {"--out .", "cannot write .: Is a directory"},
+        {"--out new/", "cannot write new/: Is a directory"},
+        {"--out - --frames 2", "--frames writes numbered files"},
+        // The GIF's own flags.
+        {"--gif a.gif", "a GIF needs its length"},
+        {"--gif a.gif --seconds 0", "--seconds needs a length above 0"},
+        {"--gif a.gif --seconds 2.", "--seconds"},
+        {"--gif a.gif --seconds 1.0001", "--seconds"},
+        {"--gif a.gif --seconds -1", "--seconds"},
+        {"--gif a.gif --seconds 1 --fps 0", "--fps needs a rate from 1 to 50"},
+        {"--gif a.gif --seconds 1 --fps 51", "--fps needs a rate from 1 to 50"},
+        {"--gif a.gif --seconds 0.01", "--seconds and --fps give 0 frames; the GIF needs a count from 1 to 100000"},
+        {"--gif a.gif --seconds 4001", "give 100025 frames; the GIF needs a count from 1 to 100000"},
+        {"--gif a.gif --seconds 1 --shrink 3", "--shrink needs 1, 2 or 4"},
+        {"--gif a.gif --seconds 1 --out f.png", "either --out"},
+        {"--gif a.gif --seconds 1 --frames 3", "--frames and --step make PNG sequences"},
+        {"--gif a.gif --seconds 1 --step 3", "--frames and --step make PNG sequences"},
+        {"--out f.png --seconds 2", "are for a GIF"},
+        {"--out f.png --fps 10", "are for a GIF"},
+        {"--gif ''", "empty file name after --gif"},
+        {"--gif folder --seconds 1", "cannot write folder: Is a directory"},
+        {"--gif no/such/folder/a.gif --seconds 1", "cannot write no/such/folder/a.gif: No such file"},
     };
     for (const auto& [arguments, reason] : cases) {
         const ToolResult result = run(arguments);
         EXPECT_EQ(result.exitCode, 2) << arguments;
         EXPECT_NE(result.errors.find(reason), std::string::npos) << arguments << ": " << result.errors;
+        EXPECT_EQ(result.errors.rfind("marevo-frame: ", 0), 0u) << result.errors;
         EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1) << result.errors;
-        EXPECT_TRUE(files().empty()) << arguments;
+        EXPECT_EQ(files(), std::vector<std::string>{"folder"}) << arguments;
+        EXPECT_TRUE(fs::is_empty(directory / "folder")) << arguments;
     }
 }
 
-TEST_F(FrameTool, LeavesNoPartialFileWhenTheTargetCannotBeReplaced) {
-    fs::create_directories(directory / "taken.png");  // a folder where the file should go
-    EXPECT_EQ(run("--out taken.png").exitCode, 2);
-    EXPECT_EQ(files(), std::vector<std::string>{"taken.png"});
-    EXPECT_TRUE(fs::is_empty(directory / "taken.png"));
+// The temporary is named apart from the target, so any name the folder
+// takes can be written: here 250 characters, under the usual 255.
+TEST_F(FrameTool, WritesNamesAsLongAsTheFolderAllows) {
+    const std::string png = std::string(246, 'p') + ".png";
+    const std::string gif = std::string(246, 'g') + ".gif";
+    const ToolResult pngResult = run("--out " + png);
+    EXPECT_EQ(pngResult.exitCode, 0) << pngResult.errors;
+    const ToolResult gifResult = run("--gif " + gif + " --seconds 0.08");
+    EXPECT_EQ(gifResult.exitCode, 0) << gifResult.errors;
+    EXPECT_EQ(files(), (std::vector<std::string>{gif, png}));
+    EXPECT_EQ(decodePng(directory / png).pixels, expectedFrame(0, 0));
+}
+
+TEST_F(FrameTool, ASequenceThatFailsPartWayKeepsTheFramesWrittenAndSaysHowMany) {
+    fs::create_directories(directory / "seq-0002.png");  // frame 2 cannot be written
+    const ToolResult result = run("--frames 5 --step 7 --out seq.png");
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.errors, "marevo-frame: cannot write seq-0002.png: Is a directory (2 of 5 frames written)\n");
+    EXPECT_EQ(files(), (std::vector<std::string>{"seq-0000.png", "seq-0001.png", "seq-0002.png"}));
+    EXPECT_EQ(decodePng(directory / "seq-0001.png").pixels, expectedFrame(7, 7));
 }
 
 }  // namespace

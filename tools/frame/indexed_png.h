@@ -5,8 +5,9 @@
 #include <string>
 
 #include "effect/frame_types.h"
+#include "tools/frame/output_file.h"
 
-// The file appears complete or not at all: it is written under a temporary
-// name beside the target and renamed. On failure returns false with a reason.
-bool writeIndexedPng(const std::string& path, const std::uint8_t* frame, const ColourEntry* palette,
-                     std::string& error);
+// Encodes into an open output. On failure returns false with a one-line
+// reason; libpng's own messages come here rather than to stderr.
+bool encodeIndexedPng(OutputFile& file, const std::uint8_t* frame, const ColourEntry* palette,
+                      std::string& error);
