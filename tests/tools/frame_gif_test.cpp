@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -140,6 +142,17 @@ TEST_F(FrameGif, ShrinkingTakesTheMeanLightOfEachBlock) {
         }
         EXPECT_TRUE(pixels(gif->SavedImages[0]) == small) << "factor " << factor;
     }
+}
+
+// The README's animation is what the command beside it makes today.
+TEST_F(FrameGif, TheReadmeAnimationIsWhatItsCommandMakes) {
+    const std::filesystem::path committed = std::filesystem::path(MAREVO_SOURCE_DIR) / "docs/marevo.gif";
+    ASSERT_EQ(run("--gif docs.gif --clock 12700 --seconds 3.6 --fps 20 --shrink 2").exitCode, 0);
+    EXPECT_LT(std::filesystem::file_size(committed), 3000000u);
+    EXPECT_TRUE(read("docs.gif") == [&] {
+        std::ifstream in(committed, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }()) << "remake docs/marevo.gif with the command in the README";
 }
 
 }  // namespace
