@@ -60,6 +60,14 @@ TEST_F(FrameOutput, WritesDevicesAndStandardOutputInPlace) {
     }
 }
 
+// A picture's bytes would only garble a terminal: one line and exit 2.
+TEST_F(FrameOutput, WritesNoPictureToATerminal) {
+    const ToolResult shown = runOnTerminal({"--out", "-"});
+    EXPECT_EQ(shown.exitCode, 2);
+    EXPECT_EQ(shown.errors, "marevo-frame: standard output is a terminal: redirect it to a file or a pipe\r\n");
+    EXPECT_TRUE(files().empty());
+}
+
 TEST_F(FrameOutput, WritesIntoAFifoAndKeepsIt) {
     ASSERT_EQ(mkfifo((directory / "pipe").c_str(), 0600), 0);
     // The reader gives up after a while, so a tool that never opens the FIFO

@@ -1,6 +1,7 @@
 #include "tests/tools/frame_tool_fixture.h"
 
 #include <png.h>
+#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -69,6 +70,27 @@ ToolResult FrameTool::runWithPrivateDev(const std::string& commandLine) {
         "ln -s /proc/self/fd/1 /dev/stdout && exec sh \"$0\"' '" + inner.string() + "'");
     fs::remove(inner);
     return result;
+}
+
+ToolResult FrameTool::runOnTerminal(const std::vector<std::string>& arguments) {
+    int terminal = -1;
+    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (child < 0) return {-1, "forkpty failed"};
+    if (child == 0) {
+        if (chdir(directory.c_str()) != 0) _exit(99);
+        std::vector<char*> argv{const_cast<char*>(MAREVO_FRAME_TOOL)};
+        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execv(MAREVO_FRAME_TOOL, argv.data());
+        _exit(98);
+    }
+    std::string shown;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(terminal, buffer, sizeof buffer)) > 0;) shown.append(buffer, got);
+    close(terminal);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, shown};
 }
 
 std::vector<std::string> FrameTool::files() const {

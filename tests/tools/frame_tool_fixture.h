@@ -34,6 +34,10 @@ protected:
     // the machine's /dev can change. Skips the test when that cannot be done.
     ToolResult runWithPrivateDev(const std::string& commandLine);
 
+    // Runs the tool with a terminal as its stdin, stdout and stderr; what
+    // it showed there comes back in errors.
+    ToolResult runOnTerminal(const std::vector<std::string>& arguments);
+
     std::vector<std::string> files() const;  // names in the folder, sorted
     std::string read(const std::string& name) const;
 };

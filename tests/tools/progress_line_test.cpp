@@ -1,9 +1,6 @@
 // The progress line of long runs: what it says, when it shows, and that
 // only a terminal gets it.
 #include <gtest/gtest.h>
-#include <pty.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -65,28 +62,16 @@ TEST(ProgressLine, ShowsNothingWhereStderrIsNoTerminal) {
 // The tool on a terminal shows the line during a long GIF and erases it;
 // with stderr in a file the same run writes nothing there.
 TEST_F(FrameTool, ShowsProgressOnATerminalOnly) {
-    const std::string arguments = "--gif a.gif --seconds 24";  // 600 frames, over two seconds of work
-    int terminal = -1;
-    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (chdir(directory.c_str()) != 0) _exit(99);
-        execl(MAREVO_FRAME_TOOL, MAREVO_FRAME_TOOL, "--gif", "a.gif", "--seconds", "24", static_cast<char*>(nullptr));
-        _exit(98);
-    }
-    std::string shown;
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(terminal, buffer, sizeof buffer)) > 0;) shown.append(buffer, got);
-    close(terminal);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shown;
-    EXPECT_NE(shown.find("\rmarevo-frame: "), std::string::npos) << shown;
-    EXPECT_NE(shown.find("/600 frames, "), std::string::npos) << shown;
-    EXPECT_NE(shown.find(" left\033[K"), std::string::npos) << shown;
-    EXPECT_EQ(shown.substr(shown.size() - 4), "\r\033[K") << shown;
+    const std::vector<std::string> arguments{"--gif", "a.gif", "--seconds", "24"};  // 600 frames, seconds of work
+    const ToolResult shown = runOnTerminal(arguments);
+    EXPECT_EQ(shown.exitCode, 0) << shown.errors;
+    EXPECT_NE(shown.errors.find("\rmarevo-frame: "), std::string::npos) << shown.errors;
+    EXPECT_NE(shown.errors.find("/600 frames, "), std::string::npos) << shown.errors;
+    EXPECT_NE(shown.errors.find(" left\033[K"), std::string::npos) << shown.errors;
+    ASSERT_GE(shown.errors.size(), 4u);
+    EXPECT_EQ(shown.errors.substr(shown.errors.size() - 4), "\r\033[K") << shown.errors;
 
-    const ToolResult quiet = run(arguments);
+    const ToolResult quiet = run("--gif a.gif --seconds 24");
     EXPECT_EQ(quiet.exitCode, 0);
     EXPECT_EQ(quiet.errors, "");
 }

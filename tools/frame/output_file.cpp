@@ -121,7 +121,7 @@ bool openOutput(const std::string& name, OutputFile& file, std::string& error) {
             umask(mask);
             return openTemporary(path, 0666 & ~mask, file, error);
         }
-        if (S_ISREG(status.st_mode)) return openTemporary(path, status.st_mode & 07777, file, error);
+        if (S_ISREG(status.st_mode)) return openTemporary(path, status.st_mode & 0777, file, error);
         if (S_ISDIR(status.st_mode)) {
             error = cannotWrite(name, std::strerror(EISDIR));
             return false;
