@@ -81,11 +81,16 @@ TEST_F(FrameOutput, WritesIntoAFifoAndKeepsIt) {
 }
 
 // Through a link the file it names is replaced, whole, and the link stays:
-// an existing file keeps its permissions, a dangling link gets its file.
+// an existing file keeps its permissions (and, run by root, its owner), a
+// dangling link gets its file.
 TEST_F(FrameOutput, ReplacesTheFileALinkNamesAndKeepsTheLink) {
     fs::create_directories(directory / "folder");
     { std::ofstream(directory / "folder/old.png") << "old"; }
     fs::permissions(directory / "folder/old.png", fs::perms::owner_read | fs::perms::owner_write);
+    const uid_t owner = runningAsRoot() ? 65534 : geteuid();
+    if (runningAsRoot()) {
+        ASSERT_EQ(chown((directory / "folder/old.png").c_str(), owner, owner), 0);
+    }
     fs::create_symlink("folder/old.png", directory / "first.png");
     fs::create_symlink("first.png", directory / "second.png");        // a chain of links
     fs::create_symlink("../fresh.png", directory / "folder/dangling.png");  // names no file yet
@@ -97,6 +102,9 @@ TEST_F(FrameOutput, ReplacesTheFileALinkNamesAndKeepsTheLink) {
     EXPECT_EQ(decodePng(directory / "folder/old.png").pixels, expectedFrame(5, 5));
     EXPECT_EQ(fs::status(directory / "folder/old.png").permissions(),
               fs::perms::owner_read | fs::perms::owner_write);
+    struct stat status;
+    ASSERT_EQ(stat((directory / "folder/old.png").c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, owner);
     EXPECT_EQ(decodePng(directory / "fresh.png").pixels, expectedFrame(6, 6));
     EXPECT_EQ(files(), (std::vector<std::string>{"first.png", "folder", "fresh.png", "second.png"}));
     EXPECT_EQ(std::distance(fs::directory_iterator(directory / "folder"), fs::directory_iterator()), 2);

@@ -63,8 +63,9 @@ bool openStandardOutput(OutputFile& file, std::string& error) {
     return true;
 }
 
-// mode: the permissions the finished file gets.
-bool openTemporary(const std::string& target, mode_t mode, OutputFile& file, std::string& error) {
+// replaced: the file being replaced, whose permissions (and, where allowed,
+// owner) the new one keeps; none for a new name.
+bool openTemporary(const std::string& target, const struct stat* replaced, OutputFile& file, std::string& error) {
     std::string temporary = folderOf(target) + "/" + temporaryPattern;
     holdSignals();
     const int descriptor = mkstemp(temporary.data());
@@ -74,7 +75,16 @@ bool openTemporary(const std::string& target, mode_t mode, OutputFile& file, std
         error = cannotWrite(file.name, std::strerror(errno));
         return false;
     }
-    fchmod(descriptor, mode);
+    if (replaced != nullptr) {
+        // Only root may give a file away; for others this fails and changes nothing.
+        if (fchown(descriptor, replaced->st_uid, replaced->st_gid) != 0) errno = 0;
+        fchmod(descriptor, replaced->st_mode & 0777);
+    } else {
+        // mkstemp makes the file private; give it the mode a plain create would.
+        const mode_t mask = umask(0);
+        umask(mask);
+        fchmod(descriptor, 0666 & ~mask);
+    }
     file.target = target;
     file.temporary = temporary;
     file.stream = fdopen(descriptor, "wb");
@@ -117,11 +127,9 @@ bool openOutput(const std::string& name, OutputFile& file, std::string& error) {
                 error = cannotWrite(name, std::strerror(errno));
                 return false;
             }
-            const mode_t mask = umask(0);
-            umask(mask);
-            return openTemporary(path, 0666 & ~mask, file, error);
+            return openTemporary(path, nullptr, file, error);
         }
-        if (S_ISREG(status.st_mode)) return openTemporary(path, status.st_mode & 0777, file, error);
+        if (S_ISREG(status.st_mode)) return openTemporary(path, &status, file, error);
         if (S_ISDIR(status.st_mode)) {
             error = cannotWrite(name, std::strerror(EISDIR));
             return false;
