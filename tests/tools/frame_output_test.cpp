@@ -60,8 +60,8 @@ TEST_F(FrameOutput, WritesDevicesAndStandardOutputInPlace) {
     }
 }
 
-// A picture's bytes would only garble a terminal: one line and exit 2.
-TEST_F(FrameOutput, WritesNoPictureToATerminal) {
+// A PNG's or GIF's bytes would only garble a terminal: one line and exit 2.
+TEST_F(FrameOutput, WritesNoFramesToATerminal) {
     const ToolResult shown = runOnTerminal({"--out", "-"});
     EXPECT_EQ(shown.exitCode, 2);
     EXPECT_EQ(shown.errors, "marevo-frame: standard output is a terminal: redirect it to a file or a pipe\r\n");
