@@ -27,6 +27,9 @@ using FrameOutput = FrameTool;
 // regular file; a full device is an error of one line. As root the run sees
 // a private /dev; as anyone else the real one, which it cannot change.
 TEST_F(FrameOutput, WritesDevicesAndStandardOutputInPlace) {
+    if (runningAsRoot() && !privateMountsWork()) {
+        GTEST_SKIP() << "as root only with a private /dev, and unshare -m does not work here";
+    }
     struct Case {
         const char* commandLine;
         int exitCode;
