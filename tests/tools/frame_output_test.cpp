@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/tools/frame_tool_fixture.h"
 
 namespace fs = std::filesystem;
@@ -141,52 +142,48 @@ void PrintTo(const StoppedRun& run, std::ostream* out) { *out << run.name; }
 
 class StoppedFrameRun : public FrameTool, public testing::WithParamInterface<StoppedRun> {};
 
-pid_t startTool(const fs::path& directory, const std::vector<std::string>& arguments) {
-    const pid_t child = fork();
-    if (child == 0) {
-        // As from a terminal: the three signals at their defaults.
-        for (int number : {SIGINT, SIGTERM, SIGHUP}) signal(number, SIG_DFL);
-        if (chdir(directory.c_str()) != 0) _exit(99);
-        std::vector<char*> argv{const_cast<char*>(MAREVO_FRAME_TOOL)};
-        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        execv(MAREVO_FRAME_TOOL, argv.data());
-        _exit(98);
-    }
-    return child;
+ChildProcess startTool(const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv{MAREVO_FRAME_TOOL};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return startProcess(argv, ProcessSetup{});
 }
 
-bool waitForFile(const fs::path& path) {
-    for (int i = 0; i < 2000 && !fs::exists(path); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return fs::exists(path);
+bool waitForFiles(const FrameTool& test, std::size_t count) {
+    for (int i = 0; i < 2000 && test.files().size() < count; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return test.files().size() >= count;
 }
 
 // The tool dies of the signal as it should, and what is left is complete
 // frames only: the temporary being written is gone.
 TEST_P(StoppedFrameRun, LeavesOnlyCompleteFiles) {
     const int signalNumber = GetParam().signalNumber;
+    struct sigaction inherited = {};
+    sigaction(signalNumber, nullptr, &inherited);
+    if (inherited.sa_handler == SIG_IGN) {
+        GTEST_SKIP() << "the signal is ignored here (as under nohup), and the tool rightly keeps it so";
+    }
     for (int round = 0; round < 3; ++round) {
-        const pid_t sequence = startTool(directory, {"--frames", "1000", "--out", "seq.png"});
-        ASSERT_TRUE(waitForFile(directory / "seq-0002.png"));
-        kill(sequence, signalNumber);
-        int status = 0;
-        ASSERT_EQ(waitpid(sequence, &status, 0), sequence);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << status;
+        ChildProcess sequence = startTool({"--frames", "1000", "--out", (directory / "seq.png").string()});
+        ASSERT_TRUE(waitForFiles(*this, 3));
+        kill(sequence.pid, signalNumber);
+        EXPECT_EQ(waitForExit(sequence, std::chrono::seconds(10)), 128 + signalNumber);
+        killProcess(sequence);
         const std::vector<std::string> names = files();
-        ASSERT_GE(names.size(), 3u);
-        for (const std::string& name : names) EXPECT_TRUE(std::regex_match(name, std::regex("seq-[0-9]{4}\\.png")))
-            << name;
+        ASSERT_GE(names.size(), 2u);
+        for (const std::string& name : names) {
+            EXPECT_TRUE(std::regex_match(name, std::regex("seq-[0-9]{4}\\.png"))) << name;
+        }
         EXPECT_EQ(decodePng(directory / names.back()).pixels.size(), std::size_t{640 * 480}) << names.back();
         for (const std::string& name : names) fs::remove(directory / name);
     }
     // A GIF is one file: stopped before its end, nothing of it stays.
-    const pid_t gif = startTool(directory, {"--gif", "a.gif", "--seconds", "1000"});
-    for (int i = 0; i < 2000 && files().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_EQ(files().size(), 1u);  // the temporary, being written
-    kill(gif, signalNumber);
-    int status = 0;
-    ASSERT_EQ(waitpid(gif, &status, 0), gif);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << status;
+    ChildProcess gif = startTool({"--gif", (directory / "a.gif").string(), "--seconds", "1000"});
+    ASSERT_TRUE(waitForFiles(*this, 1));  // the temporary, being written
+    kill(gif.pid, signalNumber);
+    EXPECT_EQ(waitForExit(gif, std::chrono::seconds(10)), 128 + signalNumber);
+    killProcess(gif);
     EXPECT_TRUE(files().empty());
 }
 

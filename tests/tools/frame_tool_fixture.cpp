@@ -16,6 +16,7 @@
 #include "effect/frame_renderer.h"
 #include "effect/image_resource.h"
 #include "resources/embedded_image.h"
+#include "tests/support/image_palette.h"
 
 namespace fs = std::filesystem;
 
@@ -153,9 +154,10 @@ std::vector<std::uint8_t> expectedFrame(std::uint32_t lightClock, std::uint32_t 
 }
 
 std::vector<Rgb> imagePalette() {
-    Palette palette;
-    convertPalette(embeddedImage, palette);
     std::vector<Rgb> colours;
-    for (const auto& entry : palette) colours.push_back({entry.red, entry.green, entry.blue});
+    for (const std::uint32_t rgb : convertedPalette(MAREVO_IMAGE_FILE)) {
+        colours.push_back({static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
+                           static_cast<std::uint8_t>(rgb)});
+    }
     return colours;
 }

@@ -17,6 +17,10 @@ struct ToolResult {
 };
 
 class FrameTool : public testing::Test {
+public:
+    std::vector<std::string> files() const;  // names in the folder, sorted
+    std::string read(const std::string& name) const;
+
 protected:
     std::filesystem::path directory;
 
@@ -31,15 +35,12 @@ protected:
 
     // Runs the shell command line as root in a private mount namespace whose
     // /dev is a fresh tmpfs holding only null, full and stdout, so nothing of
-    // the machine's /dev can change. Skips the test when that cannot be done.
+    // the machine's /dev can change. Only where privateMountsWork().
     ToolResult runWithPrivateDev(const std::string& commandLine);
 
     // Runs the tool with a terminal as its stdin, stdout and stderr; what
     // it showed there comes back in errors.
     ToolResult runOnTerminal(const std::vector<std::string>& arguments);
-
-    std::vector<std::string> files() const;  // names in the folder, sorted
-    std::string read(const std::string& name) const;
 };
 
 bool runningAsRoot();
@@ -58,5 +59,5 @@ DecodedPng decodePng(const std::filesystem::path& path);
 
 // The frame renderFrameAt gives for these clock readings.
 std::vector<std::uint8_t> expectedFrame(std::uint32_t lightClock, std::uint32_t scrollClock);
-// The image's palette, widened to 8 bits.
+// The image file's palette, widened to 8 bits apart from the program's code.
 std::vector<Rgb> imagePalette();
