@@ -21,9 +21,10 @@
 namespace fs = std::filesystem;
 
 void FrameTool::SetUp() {
-    directory = fs::temp_directory_path() /
-                ("marevo-frame-test-" + std::to_string(::getpid()) + "-" +
-                 testing::UnitTest::GetInstance()->current_test_info()->name());
+    // One folder per test; a parameterised test's name holds a '/'.
+    std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '-');
+    directory = fs::temp_directory_path() / ("marevo-frame-test-" + std::to_string(::getpid()) + "-" + name);
     fs::remove_all(directory);
     fs::create_directories(directory);
 }
