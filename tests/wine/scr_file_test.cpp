@@ -1,5 +1,6 @@
 // What the cross-built Marevo.scr carries, read from the file itself: a
-// 64-bit GUI program that needs no DLL beyond the system's, the image as
+// 64-bit GUI program that needs no DLL beyond the system's and imports only
+// those the loader never looks for beside it, the image as
 // RCDATA 102, the name Windows lists it by, its version and its manifest.
 #include <gtest/gtest.h>
 
@@ -34,12 +35,35 @@ TEST_F(ScrFile, IsA64BitGuiProgramLinkedStatically) {
     EXPECT_EQ(image.subsystem, 2);
     std::vector<std::string> dlls;
     for (const auto& dll : image.importedDlls) dlls.push_back(lowered(dll));
-    for (const char* needed : {"ddraw.dll", "winmm.dll", "user32.dll", "kernel32.dll"}) {
+    for (const char* needed : {"user32.dll", "kernel32.dll"}) {
         EXPECT_NE(std::find(dlls.begin(), dlls.end(), needed), dlls.end()) << needed;
     }
     // Only system DLLs: no C++ runtime, libgcc or winpthread beside the file.
     for (const auto& dll : dlls) {
         EXPECT_EQ(dll.find("lib"), std::string::npos) << dll;
+    }
+}
+
+// The loader takes a KnownDLL from the system's own mapped copy and every
+// other imported DLL first from the program's folder. DDRAW.dll and WINMM.dll
+// are not KnownDLLs, so they are delay-loaded (bound on first use, from the
+// system folder) and not in the import table; whatever is left must be one
+// of the KnownDLLs of Windows 10.
+TEST_F(ScrFile, ImportsOnlyKnownDllsSoNothingIsTakenFromItsFolder) {
+    const std::vector<std::string> knownDlls = {
+        "advapi32.dll", "clbcatq.dll",  "combase.dll",  "comdlg32.dll", "coml2.dll",    "difxapi.dll",
+        "gdi32.dll",    "gdiplus.dll",  "imagehlp.dll", "imm32.dll",    "kernel32.dll", "msctf.dll",
+        "msvcrt.dll",   "normaliz.dll", "nsi.dll",      "ntdll.dll",    "ole32.dll",    "oleaut32.dll",
+        "psapi.dll",    "rpcrt4.dll",   "sechost.dll",  "setupapi.dll", "shcore.dll",   "shell32.dll",
+        "shlwapi.dll",  "user32.dll",   "wldap32.dll",  "ws2_32.dll"};
+    ASSERT_FALSE(image.importedDlls.empty());
+    for (const auto& dll : image.importedDlls) {
+        EXPECT_NE(std::find(knownDlls.begin(), knownDlls.end(), lowered(dll)), knownDlls.end())
+            << dll << " is imported but is not a KnownDLL";
+    }
+    for (const auto& dll : image.importedDlls) {
+        EXPECT_NE(lowered(dll), "ddraw.dll");
+        EXPECT_NE(lowered(dll), "winmm.dll");
     }
 }
 
