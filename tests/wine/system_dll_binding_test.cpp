@@ -87,11 +87,11 @@ protected:
         return found;
     }
 
-    bool waitUntilDrawing() {
+    bool waitUntilDrawing(RgbImage& shot) {
         const auto palette = convertedPalette(tools.picture);
         const auto deadline = std::chrono::steady_clock::now() + saverUpLimit;
         while (std::chrono::steady_clock::now() < deadline && isRunning(saver)) {
-            const RgbImage shot = captureScreen(screen);
+            shot = captureScreen(screen);
             if (examineScreenshot(shot, palette).distinctColours >= 32) {
                 writePng(shot, log("drawing.png"));
                 return true;
@@ -99,6 +99,13 @@ protected:
             std::this_thread::sleep_for(200ms);
         }
         return false;
+    }
+
+    void keyEndsTheSaverWithZero() {
+        ASSERT_TRUE(runXdotool(tools, screen, {"key", "x"}, log("xdotool.out")));
+        const TimedExit end = waitTimed(saver, 10s);
+        ASSERT_TRUE(end.status.has_value()) << "a key did not end the saver";
+        EXPECT_EQ(*end.status, 0);
     }
 
     WineTools tools;
@@ -125,15 +132,24 @@ TEST_F(SystemDllBinding, ConfigurationRequestBesidePlantedDllsEndsWithOneAndLoad
 TEST_F(SystemDllBinding, SaverBesidePlantedDllsDrawsAndAKeyEndsItWithoutLoadingEither) {
     startVirtualScreen(screen, 640, 480, tools.xvfb, log("xvfb.log"));
     startSaverBesidePlantedDlls({"/s"});
-    const bool drawing = waitUntilDrawing();
+    RgbImage shot;
+    const bool drawing = waitUntilDrawing(shot);
     EXPECT_TRUE(markersLeft().empty()) << "the dropped DLLs ran: " << joined(markersLeft());
     ASSERT_TRUE(drawing) << "no lit relief on the screen within " << saverUpLimit.count() << " s";
-
-    ASSERT_TRUE(runXdotool(tools, screen, {"key", "x"}, log("xdotool.out")));
-    const TimedExit end = waitTimed(saver, 10s);
-    ASSERT_TRUE(end.status.has_value()) << "a key did not end the saver";
-    EXPECT_EQ(*end.status, 0);
+    keyEndsTheSaverWithZero();
     EXPECT_TRUE(markersLeft().empty()) << "the dropped DLLs ran: " << joined(markersLeft());
+}
+
+// Without WINMM the clock comes from the system's tick count: the relief
+// still moves.
+TEST_F(SystemDllBinding, WithoutTheMultimediaTimerTheReliefStillMoves) {
+    startVirtualScreen(screen, 640, 480, tools.xvfb, log("xvfb.log"));
+    startSaverWith({"/s"}, "winmm=");
+    RgbImage first;
+    ASSERT_TRUE(waitUntilDrawing(first)) << "no lit relief on the screen within " << saverUpLimit.count() << " s";
+    std::this_thread::sleep_for(500ms);
+    EXPECT_GT(changedPixels(first, captureScreen(screen)), 1000) << "the picture does not move";
+    keyEndsTheSaverWithZero();
 }
 
 // Wine with DirectDraw switched off stands for a system without it: the
