@@ -48,12 +48,13 @@ TEST_F(ScrFile, IsA64BitGuiProgramLinkedStatically) {
 // other imported DLL first from the program's folder. DDRAW.dll and WINMM.dll
 // are not KnownDLLs, so they are delay-loaded (bound on first use, from the
 // system folder) and not in the import table; whatever is left must be one
-// of the KnownDLLs of Windows 10.
+// of the KnownDLLs of Windows 10 (the registry's Session Manager\KnownDLLs
+// list, less the 32-bit layer's own).
 TEST_F(ScrFile, ImportsOnlyKnownDllsSoNothingIsTakenFromItsFolder) {
     const std::vector<std::string> knownDlls = {
         "advapi32.dll", "clbcatq.dll",  "combase.dll",  "comdlg32.dll", "coml2.dll",    "difxapi.dll",
         "gdi32.dll",    "gdiplus.dll",  "imagehlp.dll", "imm32.dll",    "kernel32.dll", "msctf.dll",
-        "msvcrt.dll",   "normaliz.dll", "nsi.dll",      "ntdll.dll",    "ole32.dll",    "oleaut32.dll",
+        "msvcrt.dll",   "normaliz.dll", "nsi.dll",      "ole32.dll",    "oleaut32.dll",
         "psapi.dll",    "rpcrt4.dll",   "sechost.dll",  "setupapi.dll", "shcore.dll",   "shell32.dll",
         "shlwapi.dll",  "user32.dll",   "wldap32.dll",  "ws2_32.dll"};
     ASSERT_FALSE(image.importedDlls.empty());
