@@ -14,7 +14,7 @@
 #include <sstream>
 #include <thread>
 
-#include "tests/wine/saver_picture.h"
+#include "tests/wine/saver_frame.h"
 #include "tests/wine/wine_session.h"
 
 namespace {
@@ -88,7 +88,7 @@ protected:
     }
 
     bool waitUntilDrawing(RgbImage& shot) {
-        const auto palette = convertedPalette(tools.picture);
+        const auto palette = convertedPalette(tools.image);
         const auto deadline = std::chrono::steady_clock::now() + saverUpLimit;
         while (std::chrono::steady_clock::now() < deadline && isRunning(saver)) {
             shot = captureScreen(screen);
@@ -148,7 +148,7 @@ TEST_F(SystemDllBinding, WithoutTheMultimediaTimerTheReliefStillMoves) {
     RgbImage first;
     ASSERT_TRUE(waitUntilDrawing(first)) << "no lit relief on the screen within " << saverUpLimit.count() << " s";
     std::this_thread::sleep_for(500ms);
-    EXPECT_GT(changedPixels(first, captureScreen(screen)), 1000) << "the picture does not move";
+    EXPECT_GT(changedPixels(first, captureScreen(screen)), 1000) << "the frame does not move";
     keyEndsTheSaverWithZero();
 }
 

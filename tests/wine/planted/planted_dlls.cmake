@@ -7,13 +7,15 @@ if(MAREVO_MINGW_CC)
   set(planted_dir ${CMAKE_CURRENT_BINARY_DIR}/planted)
   set(planted_source ${CMAKE_CURRENT_SOURCE_DIR}/planted/planted_dll.c)
   set(planted_dlls "")
+  set(planted_warnings -Wall -Wextra $<$<BOOL:${MAREVO_WARNINGS_AS_ERRORS}>:-Werror>)
   foreach(dll ddraw winmm)
     add_custom_command(
       OUTPUT ${planted_dir}/${dll}.dll
       COMMAND ${CMAKE_COMMAND} -E make_directory ${planted_dir}
-      COMMAND ${MAREVO_MINGW_CC} -Wall -Wextra -Werror -O2 -shared -s -o ${planted_dir}/${dll}.dll ${planted_source}
+      COMMAND ${MAREVO_MINGW_CC} ${planted_warnings} -O2 -shared -s -o ${planted_dir}/${dll}.dll ${planted_source}
       DEPENDS ${planted_source}
-      COMMENT "Building the planted ${dll}.dll")
+      COMMENT "Building the planted ${dll}.dll"
+      COMMAND_EXPAND_LISTS)
     list(APPEND planted_dlls ${planted_dir}/${dll}.dll)
   endforeach()
   add_custom_target(planted_dlls DEPENDS ${planted_dlls})
