@@ -8,6 +8,7 @@
 #include "platform/sdl/message_box.h"
 #include "platform/sdl/refresh_clock.h"
 #include "platform/sdl/screens.h"
+#include "platform/sdl/sdl_host.h"
 
 #include <SDL.h>
 
@@ -138,13 +139,11 @@ private:
     std::map<int, sdl::RefreshClock> clocks;
 };
 
-SdlHost& sdlHost() {
+}  // namespace
+
+Host& sdl::sdlHost() {
     static SdlHost instance;
     return instance;
 }
-
-}  // namespace
-
-Host& host() { return sdlHost(); }
 
 }  // namespace platform

@@ -93,13 +93,16 @@ std::unique_ptr<ServerScaledWindow> ServerScaledWindow::attach(SDL_Window* windo
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
-    Display* display = info.info.x11.display;
+    return attach(info.info.x11.display, info.info.x11.window);
+}
+
+std::unique_ptr<ServerScaledWindow> ServerScaledWindow::attach(Display* display, Window window) {
     int event = 0;
     int error = 0;
     if (!XShmQueryExtension(display) || !XRenderQueryExtension(display, &event, &error))
         return nullptr;
     XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display, info.info.x11.window, &attributes)) return nullptr;
+    if (!XGetWindowAttributes(display, window, &attributes)) return nullptr;
     const Visual* visual = attributes.visual;
     if (attributes.depth != 24 || visual->red_mask != 0xFF0000 || visual->green_mask != 0xFF00 ||
         visual->blue_mask != 0xFF)
@@ -108,7 +111,7 @@ std::unique_ptr<ServerScaledWindow> ServerScaledWindow::attach(SDL_Window* windo
     if (!format) return nullptr;
     auto state = std::make_unique<State>();
     state->display = display;
-    state->window = info.info.x11.window;
+    state->window = window;
     state->destination = XRenderCreatePicture(display, state->window, format, 0, nullptr);
     state->gc = XCreateGC(display, state->window, 0, nullptr);
     return std::unique_ptr<ServerScaledWindow>(new ServerScaledWindow(std::move(state)));
@@ -143,7 +146,7 @@ bool ServerScaledWindow::draw(std::uint8_t* remembered, long pitch, int width, i
         s.pixmap = 0;
         s.width = s.height = 0;
         XWindowAttributes attributes;
-        XGetWindowAttributes(display, s.window, &attributes);
+        if (!XGetWindowAttributes(display, s.window, &attributes)) return false;
         s.image = XShmCreateImage(display, attributes.visual, 24, ZPixmap, nullptr, &s.segment,
                                   static_cast<unsigned>(width), static_cast<unsigned>(height));
         if (!s.image) return false;

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <memory>
 
+struct _XDisplay;
+
 namespace platform::x11 {
 
 using sdl::Area;
@@ -22,6 +24,9 @@ public:
     // Null when the window is not on a local X server with shared memory
     // images and Render at 24 bits per pixel; the caller then scales itself.
     static std::unique_ptr<ServerScaledWindow> attach(SDL_Window* window);
+    // The same for any X window, SDL's or another program's (a saver
+    // daemon's); nothing about the window itself is changed.
+    static std::unique_ptr<ServerScaledWindow> attach(_XDisplay* display, unsigned long window);
     ~ServerScaledWindow();
     ServerScaledWindow(const ServerScaledWindow&) = delete;
     ServerScaledWindow& operator=(const ServerScaledWindow&) = delete;

@@ -1,0 +1,26 @@
+// main of the Linux desktop saver. A saver daemon's window arguments
+// (--root, --window-id) make it draw in that window instead of its own; they
+// are taken out before the saver sees its command line. A window that cannot
+// be used ends the program with one line and exit code 2.
+#include "platform/entry/win_main_call.h"
+#include "platform/hosted/host_window.h"
+#include "platform/hosted/hosted_host.h"
+#include "platform/hosted/window_arguments.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+    const platform::hosted::WindowArguments arguments = platform::hosted::takeWindowArguments(
+        {argv + 1, argv + argc}, std::getenv("XSCREENSAVER_WINDOW"));
+    std::string problem = arguments.problem;
+    if (problem.empty() && arguments.window) {
+        auto window = platform::hosted::HostWindow::open(*arguments.window, problem);
+        if (window) platform::hosted::hostIn(std::move(window));
+    }
+    if (!problem.empty()) {
+        std::fprintf(stderr, "marevo: %s\n", problem.c_str());
+        return 2;
+    }
+    return platform::callWinMain(arguments.rest);
+}

@@ -1,0 +1,115 @@
+#include "platform/hosted/host_window.h"
+
+#include <X11/Xlib.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+namespace platform::hosted {
+namespace {
+
+// The host's window can vanish between any two of our requests (the daemon
+// destroys it right after asking us to end), so the X server's complaints
+// are expected: they are counted, never printed.
+int refusedRequests = 0;
+int noteRefusal(Display*, XErrorEvent*) {
+    ++refusedRequests;
+    return 0;
+}
+
+// The X server itself went away: nothing is left to draw on, and nothing to
+// tell anyone. Xlib does not let the program go on after this.
+int endQuietly(Display*) { std::_Exit(0); }
+
+std::string hex(unsigned long id) {
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%lx", id);
+    return text;
+}
+
+}  // namespace
+
+std::unique_ptr<HostWindow> HostWindow::open(unsigned long id, std::string& problem) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        const char* name = std::getenv("DISPLAY");
+        problem = std::string("cannot reach the X display \"") + (name ? name : "") +
+                  "\" to draw in window " + hex(id);
+        return nullptr;
+    }
+    XSetErrorHandler(noteRefusal);
+    XSetIOErrorHandler(endQuietly);
+    const int before = refusedRequests;
+    XWindowAttributes attributes;
+    const bool found = XGetWindowAttributes(display, id, &attributes) != 0 && refusedRequests == before;
+    if (!found || attributes.c_class == InputOnly) {
+        problem = "window " + hex(id) + (found ? " cannot be drawn in (input only)"
+                                              : " does not exist on this display");
+        XCloseDisplay(display);
+        return nullptr;
+    }
+    // Structure: resizes and the window's end; exposures: what needs drawing.
+    XSelectInput(display, id, StructureNotifyMask | ExposureMask);
+    XSync(display, False);
+    if (refusedRequests != before) {
+        problem = "window " + hex(id) + " does not exist on this display";
+        XCloseDisplay(display);
+        return nullptr;
+    }
+    return std::unique_ptr<HostWindow>(new HostWindow(display, id, attributes.width, attributes.height));
+}
+
+HostWindow::HostWindow(Display* display, unsigned long window, int width, int height)
+    : display_(display), window_(window), width_(width), height_(height) {}
+
+HostWindow::~HostWindow() { XCloseDisplay(display_); }
+
+bool HostWindow::takeEvents() {
+    bool redraw = false;
+    while (XPending(display_) > 0) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        if (event.xany.window != window_) continue;
+        switch (event.type) {
+            case Expose:
+                redraw = true;
+                break;
+            case ConfigureNotify:
+                if (event.xconfigure.width != width_ || event.xconfigure.height != height_) {
+                    width_ = event.xconfigure.width;
+                    height_ = event.xconfigure.height;
+                    redraw = true;
+                }
+                break;
+            case DestroyNotify:
+                gone_ = true;
+                break;
+            default:
+                break;
+        }
+    }
+    return redraw && !gone_;
+}
+
+void HostWindow::waitForEvent(int otherDescriptor) {
+    XFlush(display_);
+    if (XPending(display_) > 0) return;
+    pollfd watched[2] = {{ConnectionNumber(display_), POLLIN, 0}, {otherDescriptor, POLLIN, 0}};
+    while (poll(watched, otherDescriptor >= 0 ? 2 : 1, -1) < 0 && errno == EINTR) {
+    }
+}
+
+bool HostWindow::gone() {
+    if (gone_) return true;
+    if (refusedRequests == 0) return false;
+    // Something was refused: find out whether the window is still there.
+    refusedRequests = 0;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display_, window_, &attributes) || refusedRequests > 0) gone_ = true;
+    return gone_;
+}
+
+}  // namespace platform::hosted

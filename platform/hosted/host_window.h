@@ -1,0 +1,50 @@
+// A window another program owns (a saver daemon's, or its settings
+// preview), seen through a connection of our own. We only watch it: its
+// size, when it needs drawing again and when it is gone. We never grab, and
+// select neither keys nor buttons on it (the daemon owns the input), nor
+// change its properties or cursor.
+#pragma once
+
+#include <memory>
+#include <string>
+
+struct _XDisplay;
+
+namespace platform::hosted {
+
+class HostWindow {
+public:
+    // Connects to $DISPLAY and checks that `id` is a window there that can
+    // be drawn in. Null, with `problem` set to one line, when not.
+    static std::unique_ptr<HostWindow> open(unsigned long id, std::string& problem);
+    ~HostWindow();
+    HostWindow(const HostWindow&) = delete;
+    HostWindow& operator=(const HostWindow&) = delete;
+
+    _XDisplay* display() const { return display_; }
+    unsigned long window() const { return window_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    // Handles every pending event without waiting. True when the window must
+    // be drawn anew (exposed or resized).
+    bool takeEvents();
+
+    // Waits until an event from the X server arrives or `otherDescriptor`
+    // becomes readable (-1: none).
+    void waitForEvent(int otherDescriptor);
+
+    // The window was destroyed, or the X server refused a request on it
+    // because it no longer exists.
+    bool gone();
+
+private:
+    HostWindow(_XDisplay* display, unsigned long window, int width, int height);
+    _XDisplay* display_;
+    unsigned long window_;
+    int width_;
+    int height_;
+    bool gone_ = false;
+};
+
+}  // namespace platform::hosted

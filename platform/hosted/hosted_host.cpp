@@ -1,0 +1,100 @@
+#include "platform/hosted/hosted_host.h"
+
+#include "platform/host/input.h"
+#include "platform/hosted/end_signals.h"
+#include "platform/hosted/host_window.h"
+#include "platform/hosted/hosted_screen.h"
+#include "platform/sdl/first_frame_stamp.h"
+#include "platform/sdl/refresh_clock.h"
+
+#include <cstdio>
+#include <optional>
+
+namespace platform::hosted {
+namespace {
+
+class HostedHost final : public Host {
+public:
+    explicit HostedHost(std::unique_ptr<HostWindow> window)
+        : window_(std::move(window)),
+          mode_{static_cast<DWORD>(window_->width()), static_cast<DWORD>(window_->height()), 32, 60} {
+        catchEndSignals();
+    }
+
+    int displayCount() override { return 1; }
+    DisplayMode desktopMode(int) override { return mode_; }
+    // The host's window keeps its size; the picture is fitted into it.
+    bool setDisplayMode(int, const DisplayMode&) override { return true; }
+
+    void openDeviceWindow(int display) override {
+        if (display != 0 || screen_) return;
+        screen_.emplace(*window_);
+        if (!screen_->drawable())
+            std::fprintf(stderr,
+                         "marevo: the X server cannot take pictures for window 0x%lx "
+                         "(it needs shared images and Render at 24 bits)\n",
+                         window_->window());
+    }
+    void closeDeviceWindow(int display) override {
+        if (display == 0) screen_.reset();
+    }
+
+    void present(int display, const DisplayPicture& picture) override {
+        if (display != 0 || !screen_ || window_->gone()) return;
+        if (screen_->present(picture)) sdl::noteFrameShown();
+    }
+
+    void waitForVerticalBlank(int) override { clock_.waitForTick(); }
+
+    void pollInput() override { takeEvents(); }
+
+    void waitForInput() override {
+        // Once the close is asked for, the end signal has done its work.
+        while (!takeEvents()) window_->waitForEvent(closeAsked_ ? -1 : endSignalDescriptor());
+    }
+
+    DWORD milliseconds() override {
+        return static_cast<DWORD>(static_cast<std::uint64_t>(sdl::monotonicNanoseconds()) / 1'000'000);
+    }
+
+    // No window of ours over the daemon's: the text goes to stderr only.
+    int messageBox(HWND, const char* text, const char* caption, UINT) override {
+        std::fprintf(stderr, "%s: %s\n", caption ? caption : "", text ? text : "");
+        return IDOK;
+    }
+
+    // The pointer over the host's window is the daemon's business.
+    void setCursorVisible(bool) override {}
+    bool showActivates() override { return true; }
+    bool modeChangeReportsPointer() override { return false; }
+
+private:
+    // Handles the X server's events and the end signals; true when that
+    // reached the layer (the program was asked to close).
+    bool takeEvents() {
+        if (window_->takeEvents() && screen_) screen_->redrawNext();
+        if (closeAsked_ || !(endRequested() || window_->gone())) return false;
+        closeAsked_ = true;
+        input::closeRequest();
+        return true;
+    }
+
+    std::unique_ptr<HostWindow> window_;
+    DisplayMode mode_;
+    std::optional<HostedScreen> screen_;
+    sdl::RefreshClock clock_{60};
+    bool closeAsked_ = false;
+};
+
+// Lives until the process ends: the layer may call its host until then.
+HostedHost* instance = nullptr;
+
+}  // namespace
+
+void hostIn(std::unique_ptr<HostWindow> window) {
+    if (!instance) instance = new HostedHost(std::move(window));
+}
+
+Host* hostedHost() { return instance; }
+
+}  // namespace platform::hosted

@@ -1,0 +1,21 @@
+// The layer's host when a saver daemon hands the program a window to draw
+// in: one display, the size of that window, shown there through the X
+// server. No window of our own, no cursor, no input: the daemon owns the
+// keyboard and the pointer and ends the saver with SIGTERM.
+#pragma once
+
+#include "platform/host/host.h"
+
+#include <memory>
+
+namespace platform::hosted {
+
+class HostWindow;
+
+// Makes the hosted host the program's host, drawing in the window.
+void hostIn(std::unique_ptr<HostWindow> window);
+
+// The hosted host once hostIn has run, else null.
+Host* hostedHost();
+
+}  // namespace platform::hosted

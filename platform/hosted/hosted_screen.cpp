@@ -1,0 +1,88 @@
+#include "platform/hosted/hosted_screen.h"
+
+#include "platform/hosted/host_window.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform::hosted {
+namespace {
+
+using sdl::Area;
+
+Area unite(Area a, Area b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    const int left = std::min(a.x, b.x);
+    const int top = std::min(a.y, b.y);
+    const int right = std::max(a.x + a.width, b.x + b.width);
+    const int bottom = std::max(a.y + a.height, b.y + b.height);
+    return Area{left, top, right - left, bottom - top};
+}
+
+bool same(Area a, Area b) {
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+Area clip(const RECT& rect, DWORD width, DWORD height) {
+    const LONG left = std::clamp<LONG>(rect.left, 0, static_cast<LONG>(width));
+    const LONG top = std::clamp<LONG>(rect.top, 0, static_cast<LONG>(height));
+    const LONG right = std::clamp<LONG>(rect.right, left, static_cast<LONG>(width));
+    const LONG bottom = std::clamp<LONG>(rect.bottom, top, static_cast<LONG>(height));
+    return Area{left, top, right - left, bottom - top};
+}
+
+}  // namespace
+
+HostedScreen::HostedScreen(HostWindow& window)
+    : presenter_(sdl::ServerScaledWindow::attach(window.display(), window.window())) {}
+
+bool HostedScreen::present(const DisplayPicture& picture) {
+    if (!presenter_ || !picture.pixels || picture.bitsPerPixel != 8) return false;
+    if (picture.width != width_ || picture.height != height_) {
+        width_ = picture.width;
+        height_ = picture.height;
+        indices_.assign(static_cast<std::size_t>(width_) * height_, 0);
+        shown_ = {};
+        stale_ = true;
+    }
+    if (picture.palette) {
+        if (!hasPalette_ || std::memcmp(palette_.data(), picture.palette, sizeof palette_) != 0) {
+            std::memcpy(palette_.data(), picture.palette, sizeof palette_);
+            hasPalette_ = true;
+            stale_ = true;
+        }
+    } else if (hasPalette_) {
+        hasPalette_ = false;
+        stale_ = true;
+    }
+    const Area changed = clip(picture.changed, width_, height_);
+    // Pixels written for the first time were black, whatever their index.
+    const Area grown = unite(shown_, changed);
+    if (!same(grown, shown_)) stale_ = true;
+    shown_ = grown;
+    if (!stale_) return draw(changed, &picture) && !changed.empty();
+    for (int y = changed.y; y < changed.y + changed.height; ++y)
+        std::memcpy(indices_.data() + static_cast<std::size_t>(y) * width_ + changed.x,
+                    picture.pixels + static_cast<std::ptrdiff_t>(y) * picture.pitch + changed.x,
+                    static_cast<std::size_t>(changed.width));
+    return draw(changed, nullptr) && !changed.empty();
+}
+
+bool HostedScreen::draw(Area changed, const DisplayPicture* fresh) {
+    const bool whole = stale_;
+    if (whole)
+        for (std::size_t i = 0; i < colours_.size(); ++i) {
+            const PALETTEENTRY& entry = palette_[i];
+            colours_[i] = hasPalette_ ? presenter_->pixelOf(entry.peRed, entry.peGreen, entry.peBlue)
+                                      : presenter_->pixelOf(0, 0, 0);
+        }
+    if (!presenter_->draw(indices_.data(), static_cast<long>(width_), static_cast<int>(width_),
+                          static_cast<int>(height_), changed, shown_, whole, colours_,
+                          fresh ? fresh->pixels : nullptr, fresh ? fresh->pitch : 0))
+        return false;
+    stale_ = false;
+    return true;
+}
+
+}  // namespace platform::hosted
