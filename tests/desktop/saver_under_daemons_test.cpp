@@ -1,0 +1,256 @@
+// The Linux saver as the Debian package installs it, hosted by the real
+// saver daemons (XScreenSaver, xsecurelock) and by plain windows standing in
+// for theirs, each on a private 16:9 Xvfb screen so the bars show. The
+// daemons run as the user nobody: XScreenSaver launches no hacks as root.
+#include "daemon_session.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <thread>
+
+namespace desktop_test {
+namespace {
+
+constexpr int screenWidth = 1280;
+constexpr int screenHeight = 720;
+
+const std::string hackPath = "/usr/libexec/xscreensaver/marevo";
+const std::string securelockSaverPath = "/usr/libexec/xsecurelock/saver_marevo";
+
+class SaverUnderDaemons : public testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* tool : {"Xvfb", "xdotool", "import", "setpriv", "dpkg-deb"})
+            ASSERT_FALSE(findTool(tool).empty()) << tool << " is needed";
+        package = std::make_unique<StagedPackage>(MAREVO_DEB);
+        ASSERT_TRUE(package->ready()) << "cannot unpack " << MAREVO_DEB;
+        home = std::make_unique<TemporaryFolder>(true);
+        ASSERT_FALSE(home->path().empty());
+        // Under the sanitizers: leak reports only for our own code, from a
+        // file the user nobody can read.
+        std::ifstream suppressions(MAREVO_LEAK_SUPPRESSIONS);
+        ASSERT_TRUE(home->write("leaks.txt", std::string{std::istreambuf_iterator<char>(suppressions), {}}));
+        screen = std::make_unique<XvfbScreen>(screenWidth, screenHeight);
+        ASSERT_TRUE(screen->running());
+    }
+
+    std::vector<std::string> environment(std::vector<std::string> more = {}) const {
+        more.push_back("LSAN_OPTIONS=suppressions=" + home->path() + "/leaks.txt");
+        return more;
+    }
+
+    std::vector<std::string> saverCommand(std::vector<std::string> arguments) const {
+        arguments.insert(arguments.begin(), package->path(hackPath));
+        return arguments;
+    }
+
+    Screenshot screenshot(const std::string& name) {
+        const std::optional<Screenshot> shot =
+            takeScreenshot(screen->display(), testing::TempDir() + "marevo-daemon-" + name + ".png");
+        EXPECT_TRUE(shot.has_value()) << "import -window root failed";
+        return shot.value_or(Screenshot{});
+    }
+
+    void xdotool(const std::vector<std::string>& arguments) {
+        std::vector<std::string> command{findTool("xdotool")};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        ASSERT_EQ(runTool(command, screen->display()), 0);
+    }
+
+    // The effect fitted into the window area, palette colours only, black bars.
+    static void expectEffect(const Screenshot& shot, int x, int y, int width, int height) {
+        ASSERT_GE(shot.width, x + width);
+        ASSERT_GE(shot.height, y + height);
+        const FittedPicture picture = examineFittedPicture(shot, x, y, width, height, shownPalette());
+        EXPECT_EQ(picture.litBarPixels, 0) << "the bars are black";
+        EXPECT_EQ(picture.pixelsOutsidePalette, 0) << "every colour is one of the palette's";
+        EXPECT_GT(picture.distinctColours, 60u) << "a lit relief, not a flat picture";
+        EXPECT_GT(picture.litPicturePixels, picture.picturePixels / 10) << "the light spot shows";
+    }
+
+    std::unique_ptr<StagedPackage> package;
+    std::unique_ptr<TemporaryFolder> home;
+    std::unique_ptr<XvfbScreen> screen;
+};
+
+// The daemon's log names each hack it launches: pid and window.
+struct Launch {
+    int pid = 0;
+    unsigned long window = 0;
+};
+std::optional<Launch> launchIn(const std::string& log) {
+    static const std::regex forked(R"(forked "[^"]*marevo[^"]*" in pid (\d+) on window (0x[0-9a-fA-F]+))");
+    std::smatch match;
+    if (!std::regex_search(log, match, forked)) return std::nullopt;
+    return Launch{std::stoi(match[1]), std::stoul(match[2], nullptr, 16)};
+}
+
+TEST_F(SaverUnderDaemons, XScreenSaverRunsItInItsOwnWindowAndEndsItOnAKey) {
+    adoptOrphans();  // the daemon's launcher ends before the saver does
+    ASSERT_TRUE(home->write(".xscreensaver",
+                            "timeout: 0:30:00\nlock: False\nfade: False\nunfade: False\n"
+                            "splash: False\ndpmsEnabled: False\nmode: one\nselected: 0\n"
+                            "captureStderr: False\nprograms: \\\n  \"Marevo\" " +
+                                package->path(hackPath) + " --root \\n\\\n\n"));
+    Child daemon(asNobody(home->path(), {"xscreensaver", "-no-splash", "-verbose"}), screen->display(),
+                 environment());
+    // -activate fails until the daemon is up.
+    const auto started = Clock::now();
+    while (runTool(asNobody(home->path(), {"xscreensaver-command", "-activate"}), screen->display()) != 0) {
+        ASSERT_LT(Clock::now() - started, milliseconds(10000)) << daemon.errorOutput();
+        std::this_thread::sleep_for(milliseconds(100));
+    }
+    const auto activated = Clock::now();
+    std::optional<Launch> launch;
+    while (!(launch = launchIn(daemon.errorOutput()))) {
+        ASSERT_LT(Clock::now() - activated, milliseconds(5000)) << daemon.errorOutput();
+        std::this_thread::sleep_for(milliseconds(20));
+    }
+    EXPECT_EQ(std::stoul(environmentOf(launch->pid, "XSCREENSAVER_WINDOW"), nullptr, 16), launch->window)
+        << "it was handed the daemon's window";
+
+    std::this_thread::sleep_until(activated + milliseconds(1500));
+    const Screenshot first = screenshot("xscreensaver-1");
+    std::this_thread::sleep_for(milliseconds(500));
+    const Screenshot second = screenshot("xscreensaver-2");
+    expectEffect(first, 0, 0, screenWidth, screenHeight);
+    expectEffect(second, 0, 0, screenWidth, screenHeight);
+    EXPECT_GT(differingPixels(first, second, 0, 0, screenWidth, screenHeight), 10000) << "it moves";
+    for (const std::string& windowClass : topLevelClasses(screen->display()))
+        EXPECT_EQ(windowClass, "XScreenSaver") << "a top-level window that is not the daemon's";
+
+    // Past the daemon's input grace a key unblanks: the daemon sends SIGTERM.
+    xdotool({"key", "space"});
+    EXPECT_EQ(waitForDescendant(launch->pid, milliseconds(1000)), 0);
+    const std::string log = daemon.errorOutput();
+    EXPECT_EQ(log.find("X Error"), std::string::npos) << log;
+    EXPECT_EQ(log.find("marevo:"), std::string::npos) << log;
+}
+
+TEST_F(SaverUnderDaemons, ThePreviewsWindowIdWinsOverXScreenSaverWindow) {
+    // The settings preview appends --window-id to the programs line's --root.
+    PlainWindow daemonWindow(screen->display(), 0, 0, screenWidth, screenHeight, 0xFFFFFF);
+    PlainWindow preview(screen->display(), 100, 120, 565, 317, 0x808080);
+    Child saver(saverCommand({"--root", "--window-id", preview.hexId()}), screen->display(),
+                environment({"XSCREENSAVER_WINDOW=" + daemonWindow.hexId()}));
+    ASSERT_FALSE(saver.waitForExit(milliseconds(1500))) << saver.errorOutput();
+    const Screenshot shot = screenshot("preview");
+    expectEffect(shot, 100, 120, 565, 317);
+    int untouched = 0;
+    for (int y = 0; y < screenHeight; ++y)
+        for (int x = 0; x < screenWidth; ++x)
+            if (x < 100 || x >= 665 || y < 120 || y >= 437) untouched += shot.at(x, y) == 0xFFFFFF;
+    EXPECT_EQ(untouched, screenWidth * screenHeight - 565 * 317) << "XSCREENSAVER_WINDOW left alone";
+    EXPECT_EQ(topLevelClasses(screen->display()).size(), 2u) << "no window of its own";
+}
+
+TEST_F(SaverUnderDaemons, XsecurelockRunsItBehindTheLockAndSigusr1LeavesItRunning) {
+    adoptOrphans();
+    Child locker(asNobody(home->path(), {"xsecurelock"}), screen->display(),
+                 environment({"XSECURELOCK_SAVER=" + package->path(securelockSaverPath),
+                              "XSECURELOCK_SAVER_RESET_ON_AUTH_CLOSE=1"}));
+    // The saver: a process of ours running the staged link.
+    const auto started = Clock::now();
+    int pid = 0;
+    while (pid == 0) {
+        ASSERT_LT(Clock::now() - started, milliseconds(5000)) << locker.errorOutput();
+        std::this_thread::sleep_for(milliseconds(20));
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            std::ifstream in(entry.path() / "cmdline");
+            std::string first;
+            std::getline(in, first, '\0');
+            if (first == package->path(securelockSaverPath)) pid = std::stoi(entry.path().filename());
+        }
+    }
+    const std::string window = environmentOf(pid, "XSCREENSAVER_WINDOW");
+    EXPECT_TRUE(!window.empty() && window.find_first_not_of("0123456789") == std::string::npos)
+        << "xsecurelock's ids are decimal: " << window;
+    std::this_thread::sleep_until(started + milliseconds(2000));
+    expectEffect(screenshot("xsecurelock"), 0, 0, screenWidth, screenHeight);
+
+    // A key opens the login prompt, Escape closes it: the saver gets SIGUSR1.
+    xdotool({"key", "a"});
+    std::this_thread::sleep_for(milliseconds(500));
+    xdotool({"key", "Escape"});
+    EXPECT_FALSE(goneWithin(pid, milliseconds(1000))) << "SIGUSR1 ended it";
+
+    kill(locker.pid(), SIGTERM);
+    EXPECT_TRUE(goneWithin(pid, milliseconds(1000)));
+}
+
+TEST_F(SaverUnderDaemons, InAPlainWindowItRefitsOnResizeAndEndsQuietlyWhenTheWindowGoes) {
+    PlainWindow host(screen->display(), 0, 0, 640, 360, 0x808080);
+    Child saver(saverCommand({"--window-id", std::to_string(host.id())}), screen->display(),
+                environment());
+    ASSERT_FALSE(saver.waitForExit(milliseconds(1500))) << saver.errorOutput();
+    expectEffect(screenshot("plain-small"), 0, 0, 640, 360);
+
+    // Keys, buttons and the pointer are the daemon's business, not ours: they
+    // end nothing, and nothing of the input or the window is taken.
+    xdotool({"mousemove", "300", "200"});
+    xdotool({"key", "space"});
+    xdotool({"click", "1"});
+    xdotool({"mousemove", "10", "10"});
+    EXPECT_TRUE(keyboardGrabbable(screen->display())) << "it holds a grab";
+    EXPECT_EQ(host.propertyCount(), 0) << "it set properties on the host's window";
+    EXPECT_EQ(topLevelClasses(screen->display()).size(), 1u) << "a window of its own";
+
+    xdotool({"windowsize", host.hexId(), std::to_string(screenWidth), std::to_string(screenHeight)});
+    ASSERT_FALSE(saver.waitForExit(milliseconds(700))) << saver.errorOutput();
+    expectEffect(screenshot("plain-large"), 0, 0, screenWidth, screenHeight);
+
+    host.destroy();
+    EXPECT_EQ(saver.waitForExit(milliseconds(1000)), 0);
+    EXPECT_EQ(saver.errorOutput(), "");
+}
+
+TEST_F(SaverUnderDaemons, EndSignalsEndItWithZeroAndSigusr1DoesNot) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        PlainWindow host(screen->display(), 0, 0, 640, 360, 0x808080);
+        Child saver(saverCommand({"-window-id", host.hexId()}), screen->display(), environment());
+        ASSERT_FALSE(saver.waitForExit(milliseconds(800))) << saver.errorOutput();
+        kill(saver.pid(), SIGUSR1);
+        ASSERT_FALSE(saver.waitForExit(milliseconds(300))) << "SIGUSR1 ended it";
+        kill(saver.pid(), signal);
+        EXPECT_EQ(saver.waitForExit(milliseconds(1000)), 0);
+        EXPECT_EQ(saver.errorOutput(), "");
+    }
+}
+
+struct BadWindowCase {
+    std::vector<std::string> arguments;
+    std::string environmentWindow;  // XSCREENSAVER_WINDOW ("" unset)
+};
+
+TEST_F(SaverUnderDaemons, AWindowItCannotUseEndsItWithOneLineAndTwo) {
+    PlainWindow other(screen->display(), 0, 0, 64, 36, 0);
+    const BadWindowCase cases[] = {
+        {{"--window-id", "nope"}, ""},
+        {{"--window-id", "0x1"}, ""},  // no such window
+        {{"--window-id"}, ""},
+        {{"--root"}, ""},
+        {{"-root"}, "0x60000A junk"},
+        {{"--root", "--window-id", "12abc"}, other.hexId()},
+    };
+    for (const BadWindowCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments) + " XSCREENSAVER_WINDOW=" + c.environmentWindow);
+        Child saver(saverCommand(c.arguments), screen->display(),
+                    environment({"XSCREENSAVER_WINDOW=" + c.environmentWindow}));
+        EXPECT_EQ(saver.waitForExit(milliseconds(3000)), 2);
+        const std::string text = saver.errorOutput();
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+        EXPECT_EQ(text.rfind("marevo: ", 0), 0u) << text;
+    }
+    EXPECT_EQ(topLevelClasses(screen->display()).size(), 1u) << "a window was opened";
+}
+
+}  // namespace
+}  // namespace desktop_test
