@@ -1,0 +1,58 @@
+// The window arguments of the saver daemons: which window, and which
+// arguments are left for the saver.
+#include "platform/hosted/window_arguments.h"
+
+#include <gtest/gtest.h>
+
+namespace platform::hosted {
+namespace {
+
+TEST(WindowIds, HexadecimalWithPrefixOrDecimalAndNothingElse) {
+    const std::pair<const char*, std::optional<unsigned long>> cases[] = {
+        {"0x60000A", 0x60000A}, {"0X60000a", 0x60000A}, {"4194305", 4194305},
+        {"0xFFFFFFFF", 0xFFFFFFFFul}, {"4294967295", 4294967295ul},
+        {"0x100000000", std::nullopt}, {"4294967296", std::nullopt},  // beyond 32 bits
+        {"0", std::nullopt}, {"0x0", std::nullopt}, {"0x", std::nullopt}, {"", std::nullopt},
+        {"nope", std::nullopt}, {"12abc", std::nullopt}, {"-5", std::nullopt}, {"+5", std::nullopt},
+        {" 5", std::nullopt}, {"5 ", std::nullopt}, {"60000A", std::nullopt}, {"0x60000G", std::nullopt},
+    };
+    for (const auto& [text, id] : cases) EXPECT_EQ(parseWindowId(text), id) << '"' << text << '"';
+}
+
+struct ArgumentCase {
+    std::vector<std::string> arguments;
+    const char* environmentWindow;
+    std::optional<unsigned long> window;
+    bool problem;
+    std::vector<std::string> rest;
+};
+
+TEST(WindowArguments, RootTakesTheEnvironmentsWindowAndWindowIdWins) {
+    const ArgumentCase cases[] = {
+        {{}, nullptr, std::nullopt, false, {}},
+        {{"/s"}, "0x60000A", std::nullopt, false, {"/s"}},  // no --root: a window of our own
+        {{"--root"}, "0x60000A", 0x60000A, false, {}},
+        {{"-root"}, "4194305", 4194305, false, {}},
+        {{"--root", "--window-id", "0x2a00007"}, "0x60000A", 0x2a00007, false, {}},
+        {{"-window-id", "77", "-root"}, "0x60000A", 77, false, {}},
+        {{"/s", "--root", "x"}, "0x10", 0x10, false, {"/s", "x"}},
+        {{"--root"}, nullptr, std::nullopt, true, {}},
+        {{"--root"}, "", std::nullopt, true, {}},
+        {{"--root"}, "window", std::nullopt, true, {}},
+        {{"--window-id"}, "0x10", std::nullopt, true, {}},
+        {{"--root", "--window-id", "nope"}, "0x10", std::nullopt, true, {}},
+    };
+    for (const ArgumentCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments) + " with " +
+                     (c.environmentWindow ? c.environmentWindow : "(unset)"));
+        const WindowArguments result = takeWindowArguments(c.arguments, c.environmentWindow);
+        EXPECT_EQ(result.window, c.window);
+        EXPECT_EQ(!result.problem.empty(), c.problem) << result.problem;
+        if (!c.problem) {
+            EXPECT_EQ(result.rest, c.rest);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace platform::hosted
