@@ -185,7 +185,7 @@ TEST_F(SaverUnderDaemons, XsecurelockRunsItBehindTheLockAndSigusr1LeavesItRunnin
     EXPECT_TRUE(goneWithin(pid, milliseconds(1000)));
 }
 
-TEST_F(SaverUnderDaemons, InAPlainWindowItRefitsOnResizeAndEndsQuietlyWhenTheWindowGoes) {
+TEST_F(SaverUnderDaemons, InAPlainWindowItFollowsResizesAndExposuresAndEndsQuietlyWhenTheWindowGoes) {
     PlainWindow host(screen->display(), 0, 0, 640, 360, 0x808080);
     Child saver(saverCommand({"--window-id", std::to_string(host.id())}), screen->display(),
                 environment());
@@ -205,6 +205,12 @@ TEST_F(SaverUnderDaemons, InAPlainWindowItRefitsOnResizeAndEndsQuietlyWhenTheWin
     xdotool({"windowsize", host.hexId(), std::to_string(screenWidth), std::to_string(screenHeight)});
     ASSERT_FALSE(saver.waitForExit(milliseconds(700))) << saver.errorOutput();
     expectEffect(screenshot("plain-large"), 0, 0, screenWidth, screenHeight);
+
+    // A window over the bar goes away: the server paints the host's grey
+    // background there, and the saver the black bar again.
+    PlainWindow(screen->display(), 20, 20, 100, 100, 0xFF0000).destroy();
+    ASSERT_FALSE(saver.waitForExit(milliseconds(500))) << saver.errorOutput();
+    expectEffect(screenshot("plain-exposed"), 0, 0, screenWidth, screenHeight);
 
     host.destroy();
     EXPECT_EQ(saver.waitForExit(milliseconds(1000)), 0);
