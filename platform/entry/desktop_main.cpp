@@ -3,6 +3,7 @@
 // are taken out before the saver sees its command line. A window that cannot
 // be used ends the program with one line and exit code 2.
 #include "platform/entry/win_main_call.h"
+#include "platform/hosted/end_signals.h"
 #include "platform/hosted/host_window.h"
 #include "platform/hosted/hosted_host.h"
 #include "platform/hosted/window_arguments.h"
@@ -15,6 +16,8 @@ int main(int argc, char** argv) {
         {argv + 1, argv + argc}, std::getenv("XSCREENSAVER_WINDOW"));
     std::string problem = arguments.problem;
     if (problem.empty() && arguments.window) {
+        // The daemon may end the saver at any moment, start-up included.
+        platform::hosted::catchEndSignals();
         auto window = platform::hosted::HostWindow::open(*arguments.window, problem);
         if (window) platform::hosted::hostIn(std::move(window));
     }

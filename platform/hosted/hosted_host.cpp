@@ -1,6 +1,7 @@
 #include "platform/hosted/hosted_host.h"
 
 #include "platform/host/input.h"
+#include "platform/host/layer_control.h"
 #include "platform/hosted/end_signals.h"
 #include "platform/hosted/host_window.h"
 #include "platform/hosted/hosted_screen.h"
@@ -17,9 +18,7 @@ class HostedHost final : public Host {
 public:
     explicit HostedHost(std::unique_ptr<HostWindow> window)
         : window_(std::move(window)),
-          mode_{static_cast<DWORD>(window_->width()), static_cast<DWORD>(window_->height()), 32, 60} {
-        catchEndSignals();
-    }
+          mode_{static_cast<DWORD>(window_->width()), static_cast<DWORD>(window_->height()), 32, 60} {}
 
     int displayCount() override { return 1; }
     DisplayMode desktopMode(int) override { return mode_; }
@@ -70,13 +69,20 @@ public:
 
 private:
     // Handles the X server's events and the end signals; true when that
-    // reached the layer (the program was asked to close).
+    // reached the layer (the program was asked to close). An end that comes
+    // before the program shows its window waits for the window.
     bool takeEvents() {
         if (window_->takeEvents() && screen_) screen_->redrawNext();
-        if (closeAsked_ || !(endRequested() || window_->gone())) return false;
+        if (closeAsked_ || !(endRequested() || window_->gone()) || !programWindowShown()) return false;
         closeAsked_ = true;
         input::closeRequest();
         return true;
+    }
+
+    static bool programWindowShown() {
+        for (const WindowInfo& window : windowList())
+            if (window.visible && !window.destroyed) return true;
+        return false;
     }
 
     std::unique_ptr<HostWindow> window_;

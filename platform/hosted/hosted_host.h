@@ -2,6 +2,12 @@
 // in: one display, the size of that window, shown there through the X
 // server. No window of our own, no cursor, no input: the daemon owns the
 // keyboard and the pointer and ends the saver with SIGTERM.
+//
+// Plain Xlib on a connection of our own, through the same X presenter as
+// our own windows, rather than SDL over the foreign window: SDL would set
+// properties and a cursor on the daemon's window, selects no resize or
+// expose events there, and its event dispatch dies with BadWindow when the
+// daemon destroys the window right after SIGTERM.
 #pragma once
 
 #include "platform/host/host.h"

@@ -162,6 +162,20 @@ bool goneWithin(int pid, milliseconds limit) {
     }
 }
 
+bool waitForSignalHandler(int pid, int signal, milliseconds limit) {
+    const auto deadline = Clock::now() + limit;
+    for (;;) {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("SigCgt:", 0) == 0 &&
+                (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1) != 0)
+                return true;
+        if (Clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(milliseconds(1));
+    }
+}
+
 bool keyboardGrabbable(const std::string& display) {
     Display* connection = XOpenDisplay(display.c_str());
     if (!connection) return false;

@@ -80,6 +80,10 @@ private:
 // ended child of ours is collected on the way.
 bool goneWithin(int pid, milliseconds limit);
 
+// Waits until the process has a handler for the signal (SigCgt in
+// /proc/PID/status); false on time-out.
+bool waitForSignalHandler(int pid, int signal, milliseconds limit);
+
 // Whether a client of our own can grab the keyboard now (nobody else holds it).
 bool keyboardGrabbable(const std::string& display);
 

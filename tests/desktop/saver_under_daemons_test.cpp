@@ -218,6 +218,16 @@ TEST_F(SaverUnderDaemons, InAPlainWindowItFollowsResizesAndExposuresAndEndsQuiet
 }
 
 TEST_F(SaverUnderDaemons, EndSignalsEndItWithZeroAndSigusr1DoesNot) {
+    {
+        // As soon as it listens, even before its first frame: a daemon's
+        // preview ends a saver as quickly as it started it.
+        PlainWindow host(screen->display(), 0, 0, 640, 360, 0x808080);
+        Child saver(saverCommand({"-window-id", host.hexId()}), screen->display(), environment());
+        ASSERT_TRUE(waitForSignalHandler(saver.pid(), SIGTERM, milliseconds(3000)));
+        kill(saver.pid(), SIGTERM);
+        EXPECT_EQ(saver.waitForExit(milliseconds(1000)), 0);
+        EXPECT_EQ(saver.errorOutput(), "");
+    }
     for (const int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal);
         PlainWindow host(screen->display(), 0, 0, 640, 360, 0x808080);
