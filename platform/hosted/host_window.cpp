@@ -20,9 +20,13 @@ int noteRefusal(Display*, XErrorEvent*) {
     return 0;
 }
 
-// The X server itself went away: nothing is left to draw on, and nothing to
-// tell anyone. Xlib does not let the program go on after this.
-int endQuietly(Display*) { std::_Exit(0); }
+// The connection broke (the X server ended, or killed our client): the end
+// of the saver, with one line and status 2, as on our own windows. Xlib
+// does not let the program go on, and nothing may talk to the server again.
+int connectionBroken(Display* display) {
+    std::fprintf(stderr, "marevo: lost the connection to display %s\n", DisplayString(display));
+    std::_Exit(2);
+}
 
 std::string hex(unsigned long id) {
     char text[32];
@@ -41,7 +45,7 @@ std::unique_ptr<HostWindow> HostWindow::open(unsigned long id, std::string& prob
         return nullptr;
     }
     XSetErrorHandler(noteRefusal);
-    XSetIOErrorHandler(endQuietly);
+    XSetIOErrorHandler(connectionBroken);
     const int before = refusedRequests;
     XWindowAttributes attributes;
     const bool found = XGetWindowAttributes(display, id, &attributes) != 0 && refusedRequests == before;

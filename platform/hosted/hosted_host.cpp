@@ -9,6 +9,7 @@
 #include "platform/sdl/refresh_clock.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 namespace platform::hosted {
@@ -28,11 +29,14 @@ public:
     void openDeviceWindow(int display) override {
         if (display != 0 || screen_) return;
         screen_.emplace(*window_);
-        if (!screen_->drawable())
-            std::fprintf(stderr,
-                         "marevo: the X server cannot take pictures for window 0x%lx "
-                         "(it needs shared images and Render at 24 bits)\n",
-                         window_->window());
+        if (screen_->drawable()) return;
+        // A black window that keeps drawing would hide the failure: end as
+        // the saver ends on a desktop that cannot show it.
+        std::fprintf(stderr,
+                     "marevo: cannot show pictures in window 0x%lx: the X server lacks shared "
+                     "images or Render at 24 bits for it\n",
+                     window_->window());
+        std::_Exit(2);
     }
     void closeDeviceWindow(int display) override {
         if (display == 0) screen_.reset();

@@ -140,6 +140,13 @@ void PlainWindow::destroy() {
     window_ = 0;
 }
 
+void PlainWindow::leaveOnScreen() {
+    if (!connection_) return;
+    XSetCloseDownMode(asDisplay(connection_), RetainPermanent);
+    XCloseDisplay(asDisplay(connection_));
+    connection_ = nullptr;
+}
+
 int PlainWindow::propertyCount() const {
     if (!connection_ || !window_) return -1;
     int count = 0;

@@ -70,6 +70,9 @@ public:
     // How many properties the window has (others' changes show here).
     int propertyCount() const;
     void destroy();
+    // Closes our connection but leaves the window on the screen (for as long
+    // as the X server runs).
+    void leaveOnScreen();
 
 private:
     void* connection_ = nullptr;

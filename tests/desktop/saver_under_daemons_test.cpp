@@ -241,6 +241,18 @@ TEST_F(SaverUnderDaemons, EndSignalsEndItWithZeroAndSigusr1DoesNot) {
     }
 }
 
+TEST_F(SaverUnderDaemons, WhenTheXServerGoesItEndsWithOneLineAndTwo) {
+    PlainWindow host(screen->display(), 0, 0, 640, 360, 0x808080);
+    Child saver(saverCommand({"--window-id", host.hexId()}), screen->display(), environment());
+    ASSERT_FALSE(saver.waitForExit(milliseconds(800))) << saver.errorOutput();
+    host.leaveOnScreen();  // our own client would end with the server too
+    ASSERT_FALSE(saver.waitForExit(milliseconds(200))) << saver.errorOutput();
+    screen.reset();
+    EXPECT_EQ(saver.waitForExit(milliseconds(2000)), 2);
+    const std::string text = saver.errorOutput();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+}
+
 struct BadWindowCase {
     std::vector<std::string> arguments;
     std::string environmentWindow;  // XSCREENSAVER_WINDOW ("" unset)
