@@ -41,7 +41,7 @@ set(CPACK_PACKAGE_VENDOR "Marevo maintainers")
 set(CPACK_PACKAGE_CONTACT "Marevo maintainers <maintainers@users.noreply.c-seed-44130398.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "moving, lit relief screen saver for XScreenSaver and xsecurelock")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Marevo shows one animated effect: a picture, pulled through two cosine\n"
+    "Marevo shows one animated effect: an image, pulled through two cosine\n"
     "warp planes, serves as a height field lit by a wandering spot. It runs\n"
     "as a hack of XScreenSaver (pick it in xscreensaver-settings once it is\n"
     "listed in ~/.xscreensaver) and as a saver of xsecurelock\n"

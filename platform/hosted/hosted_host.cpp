@@ -23,7 +23,7 @@ public:
 
     int displayCount() override { return 1; }
     DisplayMode desktopMode(int) override { return mode_; }
-    // The host's window keeps its size; the picture is fitted into it.
+    // The host's window keeps its size; the frame is fitted into it.
     bool setDisplayMode(int, const DisplayMode&) override { return true; }
 
     void openDeviceWindow(int display) override {
@@ -33,7 +33,7 @@ public:
         // A black window that keeps drawing would hide the failure: end as
         // the saver ends on a desktop that cannot show it.
         std::fprintf(stderr,
-                     "marevo: cannot show pictures in window 0x%lx: the X server lacks shared "
+                     "marevo: cannot show frames in window 0x%lx: the X server lacks shared "
                      "images or Render at 24 bits for it\n",
                      window_->window());
         std::_Exit(2);
@@ -42,9 +42,9 @@ public:
         if (display == 0) screen_.reset();
     }
 
-    void present(int display, const DisplayPicture& picture) override {
+    void present(int display, const DisplayFrame& frame) override {
         if (display != 0 || !screen_ || window_->gone()) return;
-        if (screen_->present(picture)) sdl::noteFrameShown();
+        if (screen_->present(frame)) sdl::noteFrameShown();
     }
 
     void waitForVerticalBlank(int) override { clock_.waitForTick(); }

@@ -35,20 +35,20 @@ Area clip(const RECT& rect, DWORD width, DWORD height) {
 }  // namespace
 
 HostedScreen::HostedScreen(HostWindow& window)
-    : presenter_(sdl::ServerScaledWindow::attach(window.display(), window.window())) {}
+    : presenter_(x11::ServerScaledWindow::attach(window.display(), window.window())) {}
 
-bool HostedScreen::present(const DisplayPicture& picture) {
-    if (!presenter_ || !picture.pixels || picture.bitsPerPixel != 8) return false;
-    if (picture.width != width_ || picture.height != height_) {
-        width_ = picture.width;
-        height_ = picture.height;
+bool HostedScreen::present(const DisplayFrame& frame) {
+    if (!presenter_ || !frame.pixels || frame.bitsPerPixel != 8) return false;
+    if (frame.width != width_ || frame.height != height_) {
+        width_ = frame.width;
+        height_ = frame.height;
         indices_.assign(static_cast<std::size_t>(width_) * height_, 0);
         shown_ = {};
         stale_ = true;
     }
-    if (picture.palette) {
-        if (!hasPalette_ || std::memcmp(palette_.data(), picture.palette, sizeof palette_) != 0) {
-            std::memcpy(palette_.data(), picture.palette, sizeof palette_);
+    if (frame.palette) {
+        if (!hasPalette_ || std::memcmp(palette_.data(), frame.palette, sizeof palette_) != 0) {
+            std::memcpy(palette_.data(), frame.palette, sizeof palette_);
             hasPalette_ = true;
             stale_ = true;
         }
@@ -56,20 +56,20 @@ bool HostedScreen::present(const DisplayPicture& picture) {
         hasPalette_ = false;
         stale_ = true;
     }
-    const Area changed = clip(picture.changed, width_, height_);
+    const Area changed = clip(frame.changed, width_, height_);
     // Pixels written for the first time were black, whatever their index.
     const Area grown = unite(shown_, changed);
     if (!same(grown, shown_)) stale_ = true;
     shown_ = grown;
-    if (!stale_) return draw(changed, &picture) && !changed.empty();
+    if (!stale_) return draw(changed, &frame) && !changed.empty();
     for (int y = changed.y; y < changed.y + changed.height; ++y)
         std::memcpy(indices_.data() + static_cast<std::size_t>(y) * width_ + changed.x,
-                    picture.pixels + static_cast<std::ptrdiff_t>(y) * picture.pitch + changed.x,
+                    frame.pixels + static_cast<std::ptrdiff_t>(y) * frame.pitch + changed.x,
                     static_cast<std::size_t>(changed.width));
     return draw(changed, nullptr) && !changed.empty();
 }
 
-bool HostedScreen::draw(Area changed, const DisplayPicture* fresh) {
+bool HostedScreen::draw(Area changed, const DisplayFrame* fresh) {
     const bool whole = stale_;
     if (whole)
         for (std::size_t i = 0; i < colours_.size(); ++i) {

@@ -1,10 +1,10 @@
-// The one display of a hosted saver: the display's picture scaled to fit the
+// The one display of a hosted saver: the display's frame scaled to fit the
 // host's window (black bars where the aspects differ), drawn by the X server
 // through the same presenter as our own windows use.
 #pragma once
 
 #include "platform/host/host.h"
-#include "platform/sdl/server_scaled_window.h"
+#include "platform/x11/server_scaled_window.h"
 
 #include <array>
 #include <cstdint>
@@ -19,23 +19,23 @@ class HostedScreen {
 public:
     explicit HostedScreen(HostWindow& window);
 
-    // Whether the X server can take our pictures for this window.
+    // Whether the X server can take our frames for this window.
     bool drawable() const { return presenter_ != nullptr; }
 
-    // Shows what changed in the picture; true when frame pixels were shown.
-    bool present(const DisplayPicture& picture);
+    // Shows what changed in the frame; true when frame pixels were shown.
+    bool present(const DisplayFrame& frame);
 
-    // Everything is drawn again with the next picture (the window was
+    // Everything is drawn again with the next frame (the window was
     // exposed or resized).
     void redrawNext() { stale_ = true; }
 
 private:
-    bool draw(sdl::Area changed, const DisplayPicture* fresh);
+    bool draw(sdl::Area changed, const DisplayFrame* fresh);
 
-    std::unique_ptr<sdl::ServerScaledWindow> presenter_;
+    std::unique_ptr<x11::ServerScaledWindow> presenter_;
     DWORD width_ = 0;
     DWORD height_ = 0;
-    std::vector<std::uint8_t> indices_;  // what the picture holds where it was written
+    std::vector<std::uint8_t> indices_;  // what the frame holds where it was written
     sdl::Area shown_;                    // every pixel written so far
     std::array<PALETTEENTRY, 256> palette_{};
     bool hasPalette_ = false;

@@ -218,27 +218,10 @@ std::vector<std::string> topLevelClasses(const std::string& display) {
     return classes;
 }
 
-std::set<std::uint32_t> shownPalette() {
-    // Each 6-bit component c of the picture's palette widened to c * 4 + c / 16.
-    std::ifstream in(MAREVO_PICTURE, std::ios::binary);
-    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
-    std::set<std::uint32_t> colours;
-    if (bytes.size() != 66314) return colours;
-    for (int i = 0; i < 256; ++i) {
-        std::uint32_t colour = 0;
-        for (int k = 0; k < 3; ++k) {
-            const auto c = static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[10 + 3 * i + k]));
-            colour = (colour << 8) | (c * 4 + c / 16);
-        }
-        colours.insert(colour);
-    }
-    return colours;
-}
-
-FittedPicture examineFittedPicture(const Screenshot& shot, int windowX, int windowY,
+FittedFrame examineFittedFrame(const RgbImage& shot, int windowX, int windowY,
                                    int windowWidth, int windowHeight,
                                    const std::set<std::uint32_t>& palette) {
-    // As large as fits, centred (the host's rule for a 640 x 480 picture).
+    // As large as fits, centred (the host's rule for a 640 x 480 frame).
     int width = windowWidth;
     int height = windowHeight;
     if (static_cast<long long>(windowWidth) * 480 >= static_cast<long long>(windowHeight) * 640)
@@ -248,7 +231,7 @@ FittedPicture examineFittedPicture(const Screenshot& shot, int windowX, int wind
     const int left = windowX + (windowWidth - width) / 2;
     const int top = windowY + (windowHeight - height) / 2;
     const int margin = 4;
-    FittedPicture result;
+    FittedFrame result;
     std::set<std::uint32_t> seen;
     for (int y = windowY; y < windowY + windowHeight; ++y) {
         for (int x = windowX; x < windowX + windowWidth; ++x) {
@@ -260,10 +243,10 @@ FittedPicture examineFittedPicture(const Screenshot& shot, int windowX, int wind
             if (outside) {
                 result.litBarPixels += colour != 0;
             } else if (inside) {
-                ++result.picturePixels;
+                ++result.framePixels;
                 seen.insert(colour);
                 result.pixelsOutsidePalette += palette.count(colour) == 0;
-                result.litPicturePixels += colour != 0;
+                result.litFramePixels += colour != 0;
             }
         }
     }
@@ -271,7 +254,7 @@ FittedPicture examineFittedPicture(const Screenshot& shot, int windowX, int wind
     return result;
 }
 
-int differingPixels(const Screenshot& a, const Screenshot& b, int x, int y, int width, int height) {
+int differingPixels(const RgbImage& a, const RgbImage& b, int x, int y, int width, int height) {
     int count = 0;
     for (int row = y; row < y + height; ++row)
         for (int column = x; column < x + width; ++column)

@@ -1,7 +1,7 @@
 // What the tests of the saver under the real saver daemons need beyond a
 // screen and child processes: the saver as the Debian package installs it,
 // an unprivileged user's home to run the daemons in, windows of our own to
-// stand in for a daemon's, and the checks of a fitted picture.
+// stand in for a daemon's, and the checks of a fitted frame.
 #pragma once
 
 #include "desktop_session.h"
@@ -93,25 +93,22 @@ bool keyboardGrabbable(const std::string& display);
 // The WM_CLASS class of every top-level window on the screen.
 std::vector<std::string> topLevelClasses(const std::string& display);
 
-// The palette of resources/marevo.rix as the screen shows it.
-std::set<std::uint32_t> shownPalette();
-
-// The picture of a 640 x 480 frame fitted into the window area of a
-// screenshot, as the saver draws it: what lies where.
-struct FittedPicture {
-    int litBarPixels = 0;            // lit pixels in the bars beside the picture
-    int pixelsOutsidePalette = 0;    // picture pixels of no palette colour
-    std::size_t distinctColours = 0; // in the picture
-    int litPicturePixels = 0;
-    int picturePixels = 0;
+// A 640 x 480 frame fitted into the window area of a screenshot, as the
+// saver draws it: what lies where.
+struct FittedFrame {
+    int litBarPixels = 0;            // lit pixels in the bars beside the frame
+    int pixelsOutsidePalette = 0;    // frame pixels of no palette colour
+    std::size_t distinctColours = 0; // in the frame
+    int litFramePixels = 0;
+    int framePixels = 0;
 };
 // `window` is the window's place on the screen. Pixels within four of the
-// picture's border count as neither (rounding and the never-drawn edge).
-FittedPicture examineFittedPicture(const Screenshot& shot, int windowX, int windowY,
+// frame's border count as neither (rounding and the never-drawn edge).
+FittedFrame examineFittedFrame(const RgbImage& shot, int windowX, int windowY,
                                    int windowWidth, int windowHeight,
                                    const std::set<std::uint32_t>& palette);
 
 // How many pixels of the area differ between two screenshots.
-int differingPixels(const Screenshot& a, const Screenshot& b, int x, int y, int width, int height);
+int differingPixels(const RgbImage& a, const RgbImage& b, int x, int y, int width, int height);
 
 }  // namespace desktop_test

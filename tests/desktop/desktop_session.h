@@ -52,6 +52,7 @@ public:
     // (a child killed by a signal reports 128 + the signal).
     std::optional<int> waitForExit(milliseconds limit);
     bool running();
+    int pid() const { return process_.pid; }
     std::string errorOutput() const;  // what it wrote to stderr so far
 
 private:

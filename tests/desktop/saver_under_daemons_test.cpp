@@ -27,7 +27,7 @@ const std::string securelockSaverPath = "/usr/libexec/xsecurelock/saver_marevo";
 class SaverUnderDaemons : public testing::Test {
 protected:
     void SetUp() override {
-        for (const char* tool : {"Xvfb", "xdotool", "import", "setpriv", "dpkg-deb"})
+        for (const char* tool : {"Xvfb", "xdotool", "setpriv", "dpkg-deb"})
             ASSERT_FALSE(findTool(tool).empty()) << tool << " is needed";
         package = std::make_unique<StagedPackage>(MAREVO_DEB);
         ASSERT_TRUE(package->ready()) << "cannot unpack " << MAREVO_DEB;
@@ -51,11 +51,11 @@ protected:
         return arguments;
     }
 
-    Screenshot screenshot(const std::string& name) {
-        const std::optional<Screenshot> shot =
-            takeScreenshot(screen->display(), testing::TempDir() + "marevo-daemon-" + name + ".png");
-        EXPECT_TRUE(shot.has_value()) << "import -window root failed";
-        return shot.value_or(Screenshot{});
+    RgbImage screenshot(const std::string& name) {
+        const std::optional<RgbImage> shot =
+            takeScreenshot(*screen, testing::TempDir() + "marevo-daemon-" + name + ".png");
+        EXPECT_TRUE(shot.has_value()) << "the screen could not be read";
+        return shot.value_or(RgbImage{});
     }
 
     void xdotool(const std::vector<std::string>& arguments) {
@@ -65,14 +65,15 @@ protected:
     }
 
     // The effect fitted into the window area, palette colours only, black bars.
-    static void expectEffect(const Screenshot& shot, int x, int y, int width, int height) {
+    static void expectEffect(const RgbImage& shot, int x, int y, int width, int height) {
         ASSERT_GE(shot.width, x + width);
         ASSERT_GE(shot.height, y + height);
-        const FittedPicture picture = examineFittedPicture(shot, x, y, width, height, shownPalette());
-        EXPECT_EQ(picture.litBarPixels, 0) << "the bars are black";
-        EXPECT_EQ(picture.pixelsOutsidePalette, 0) << "every colour is one of the palette's";
-        EXPECT_GT(picture.distinctColours, 60u) << "a lit relief, not a flat picture";
-        EXPECT_GT(picture.litPicturePixels, picture.picturePixels / 10) << "the light spot shows";
+        static const std::set<std::uint32_t> palette = convertedPaletteColours(MAREVO_IMAGE_FILE);
+        const FittedFrame frame = examineFittedFrame(shot, x, y, width, height, palette);
+        EXPECT_EQ(frame.litBarPixels, 0) << "the bars are black";
+        EXPECT_EQ(frame.pixelsOutsidePalette, 0) << "every colour is one of the palette's";
+        EXPECT_GT(frame.distinctColours, 60u) << "a lit relief, not a flat frame";
+        EXPECT_GT(frame.litFramePixels, frame.framePixels / 10) << "the light spot shows";
     }
 
     std::unique_ptr<StagedPackage> package;
@@ -117,9 +118,9 @@ TEST_F(SaverUnderDaemons, XScreenSaverRunsItInItsOwnWindowAndEndsItOnAKey) {
         << "it was handed the daemon's window";
 
     std::this_thread::sleep_until(activated + milliseconds(1500));
-    const Screenshot first = screenshot("xscreensaver-1");
+    const RgbImage first = screenshot("xscreensaver-1");
     std::this_thread::sleep_for(milliseconds(500));
-    const Screenshot second = screenshot("xscreensaver-2");
+    const RgbImage second = screenshot("xscreensaver-2");
     expectEffect(first, 0, 0, screenWidth, screenHeight);
     expectEffect(second, 0, 0, screenWidth, screenHeight);
     EXPECT_GT(differingPixels(first, second, 0, 0, screenWidth, screenHeight), 10000) << "it moves";
@@ -141,7 +142,7 @@ TEST_F(SaverUnderDaemons, ThePreviewsWindowIdWinsOverXScreenSaverWindow) {
     Child saver(saverCommand({"--root", "--window-id", preview.hexId()}), screen->display(),
                 environment({"XSCREENSAVER_WINDOW=" + daemonWindow.hexId()}));
     ASSERT_FALSE(saver.waitForExit(milliseconds(1500))) << saver.errorOutput();
-    const Screenshot shot = screenshot("preview");
+    const RgbImage shot = screenshot("preview");
     expectEffect(shot, 100, 120, 565, 317);
     int untouched = 0;
     for (int y = 0; y < screenHeight; ++y)
