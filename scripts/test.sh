@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds everything (the Windows saver, a plain Release build) and runs the
-# whole test suite: the native tests (with the Wine and desktop end-to-end
-# tests), the same suite under ASan and UBSan, and a bounded fuzzing run.
+# Builds everything (the Windows saver, a plain Release build, the Debian
+# package) and runs the whole test suite: the native tests (with the Wine and
+# desktop end-to-end tests), the same suite under ASan and UBSan, and a
+# bounded fuzzing run.
 # Installs missing Debian packages first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -32,3 +33,9 @@ echo "== Native build and tests =="
 cmake --preset native >/dev/null
 cmake --build build/native
 ctest --preset native -j "$jobs"
+
+# The package as a user builds it (README), checked as the tests check theirs.
+echo "== Debian package =="
+rm -f build/marevo_*.deb
+cmake --workflow --preset package >/dev/null
+bash tests/desktop/check_package.sh build/marevo_*.deb
