@@ -9,6 +9,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -114,8 +115,15 @@ TEST_F(SaverUnderDaemons, XScreenSaverRunsItInItsOwnWindowAndEndsItOnAKey) {
         ASSERT_LT(Clock::now() - activated, milliseconds(5000)) << daemon.errorOutput();
         std::this_thread::sleep_for(milliseconds(20));
     }
-    EXPECT_EQ(std::stoul(environmentOf(launch->pid, "XSCREENSAVER_WINDOW"), nullptr, 16), launch->window)
-        << "it was handed the daemon's window";
+    // The daemon logs the launch between fork and exec: the saver's own
+    // environment shows once it runs.
+    std::string window;
+    while ((window = environmentOf(launch->pid, "XSCREENSAVER_WINDOW")).empty()) {
+        ASSERT_LT(Clock::now() - activated, milliseconds(5000)) << "no XSCREENSAVER_WINDOW";
+        std::this_thread::sleep_for(milliseconds(5));
+    }
+    EXPECT_EQ(std::strtoul(window.c_str(), nullptr, 16), launch->window)
+        << "it was handed the daemon's window, not " << window;
 
     std::this_thread::sleep_until(activated + milliseconds(1500));
     const RgbImage first = screenshot("xscreensaver-1");
