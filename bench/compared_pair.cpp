@@ -38,7 +38,7 @@ void remember(const benchmark::BenchmarkReporter::Run& run) {
 
 std::string describe(const std::string& what, double seconds) {
     char text[80];
-    if (what == "renderFrame") {
+    if (what.rfind("renderFrame", 0) == 0) {
         std::snprintf(text, sizeof text, "%7.1f us/frame %6.3f ns/pixel", seconds * 1e6, seconds * 1e9 / frameSize);
     } else {
         std::snprintf(text, sizeof text, "%8.2f ms", seconds * 1e3);
@@ -54,13 +54,13 @@ void printRatios() {
         const std::string what = name.substr(0, slash);
         const auto reference = timings.find(what + "/reference");
         if (reference == timings.end() || shipped.minimum <= 0) continue;
-        std::printf("  %-16s shipped %s   reference %s   %5.2fx faster [%5.2fx]\n", what.c_str(),
+        std::printf("  %-29s shipped %s   reference %s   %5.2fx faster [%5.2fx]\n", what.c_str(),
                     describe(what, shipped.minimum).c_str(), describe(what, reference->second.minimum).c_str(),
                     reference->second.minimum / shipped.minimum, reference->second.median / shipped.median);
         for (const char* other : {"portable", "lookup_floor"}) {
             const auto found = timings.find(what + "/" + other);
             if (found == timings.end() || found->second.minimum <= 0) continue;
-            std::printf("  %-16s %-12s %s   %5.2fx faster than reference\n", what.c_str(), other,
+            std::printf("  %-29s %-12s %s   %5.2fx faster than reference\n", what.c_str(), other,
                         describe(what, found->second.minimum).c_str(),
                         reference->second.minimum / found->second.minimum);
         }

@@ -1,8 +1,8 @@
 // What a frame costs when it starts after a pause as long as the saver's
-// wait for the next refresh (16 ms at 60 Hz), beside the same work done back
-// to back. On a machine shared with other work the caches may have lost the
-// tables during the pause; these figures show how much that costs here.
-// The pause itself is not timed.
+// wait for the next refresh (16 ms at 60 Hz), shipped renderer beside the
+// plain reference, and the machine's own loss: dependent loads after the
+// same pause beside back to back. On a machine shared with other work the
+// caches may have lost the tables during the pause. The pause is not timed.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -12,7 +12,10 @@
 #include <thread>
 #include <vector>
 
+#include "bench/compared_pair.h"
+#include "bench/reference/reference_effect.h"
 #include "effect/frame_renderer.h"
+#include "effect/image_resource.h"
 
 namespace {
 
@@ -21,25 +24,34 @@ constexpr std::uint32_t clockStep = 17;  // a frame's worth of the clock at 60 H
 
 FrameBuffer frame;
 
-void renderAfter(benchmark::State& state, bool pause) {
+void pause(benchmark::State& state) {
+    state.PauseTiming();
+    std::this_thread::sleep_for(refreshPause);
+    state.ResumeTiming();
+}
+
+void shippedAfterPause(benchmark::State& state) {
     std::uint32_t clock = 0;
     for (auto _ : state) {
-        if (pause) {
-            state.PauseTiming();
-            std::this_thread::sleep_for(refreshPause);
-            state.ResumeTiming();
-        }
+        pause(state);
         renderFrameAt(frame, clock, clock);
         benchmark::DoNotOptimize(frame);
         clock += clockStep;
     }
 }
 
-void frameBackToBack(benchmark::State& state) { renderAfter(state, false); }
-void frameAfterPause(benchmark::State& state) { renderAfter(state, true); }
+void referenceAfterPause(benchmark::State& state) {
+    std::uint32_t clock = 0;
+    for (auto _ : state) {
+        pause(state);
+        referenceRenderFrameAt(frame, Texture, clock, clock);
+        benchmark::DoNotOptimize(frame);
+        clock += clockStep;
+    }
+}
 
 // The machine alone: dependent loads at random over 2 MiB (a little less
-// than the renderer's tables), each waiting for the one before, so every
+// than the reference's tables), each waiting for the one before, so every
 // load shows where its line was found.
 constexpr std::size_t chaseLines = (2u << 20) / 64;
 constexpr int chaseSteps = 2000;
@@ -61,16 +73,12 @@ std::vector<ChaseLine>& chaseRing() {
     return ring;
 }
 
-void chaseAfter(benchmark::State& state, bool pause) {
+void chaseAfter(benchmark::State& state, bool afterPause) {
     const std::vector<ChaseLine>& ring = chaseRing();
     std::uint32_t at = 0;
     for (int k = 0; k < static_cast<int>(chaseLines); ++k) at = ring[at].next;  // warm
     for (auto _ : state) {
-        if (pause) {
-            state.PauseTiming();
-            std::this_thread::sleep_for(refreshPause);
-            state.ResumeTiming();
-        }
+        if (afterPause) pause(state);
         for (int k = 0; k < chaseSteps; ++k) at = ring[at].next;
         benchmark::DoNotOptimize(at);
     }
@@ -83,7 +91,7 @@ void loadsAfterPause(benchmark::State& state) { chaseAfter(state, true); }
 
 }  // namespace
 
-BENCHMARK(frameBackToBack)->Name("paced/renderFrame_back_to_back")->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(frameAfterPause)->Name("paced/renderFrame_after_16ms_pause")->UseRealTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(shippedAfterPause)->Name("renderFrame_after_16ms_pause/shipped")->Apply(measureAsPair)->Iterations(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(referenceAfterPause)->Name("renderFrame_after_16ms_pause/reference")->Apply(measureAsPair)->Iterations(300)->Unit(benchmark::kMicrosecond);
 BENCHMARK(loadsBackToBack)->Name("paced/dependent_loads_back_to_back")->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(loadsAfterPause)->Name("paced/dependent_loads_after_16ms_pause")->UseRealTime()->Iterations(300)->Unit(benchmark::kMicrosecond);

@@ -13,6 +13,8 @@ typedef void SampleRow(const std::uint8_t* planeRow, const std::uint8_t* columnR
 
 // Pass 2 for one row: destinationRow[x] = LightMap[mapIndex + x + 2560 h + 2 v],
 // the index clamped into the map; reads two rows above and below warpedRow.
+// The portable pass reads the map; the AVX2 pass works each byte out from
+// the map's formula instead, with the same result for every index.
 typedef void LightRow(const std::uint8_t* warpedRow, std::int32_t mapIndex, std::uint8_t* destinationRow);
 
 // Plain C++, for every processor.

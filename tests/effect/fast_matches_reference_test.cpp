@@ -5,10 +5,12 @@
 
 #include <cstddef>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "bench/reference/reference_effect.h"
+#include "common/cpu.h"
 #include "effect/effect_tables.h"
 #include "effect/frame_renderer.h"
 #include "effect/row_passes.h"
@@ -16,8 +18,6 @@
 #include "resources/embedded_image.h"
 
 namespace {
-
-constexpr int presentedLeft = 2, presentedTop = 2, presentedRight = 638, presentedBottom = 478;
 
 struct Renderer {
     const char* name;
@@ -33,19 +33,14 @@ void renderPortable(std::uint8_t* destination, std::uint32_t lightClock, std::ui
 // and the portable passes it falls back on.
 const Renderer renderers[] = {{"renderFrameAt", renderFrameAt, 1}, {"portable passes", renderPortable, 5}};
 
-// Every pixel of the rectangle the displays show; the first difference found.
-std::string firstPresentedDifference(const std::vector<std::uint8_t>& expected,
-                                     const std::vector<std::uint8_t>& actual) {
-    constexpr int width = presentedRight - presentedLeft;
-    for (int y = presentedTop; y < presentedBottom; ++y) {
-        const int row = y * frameWidth + presentedLeft;
-        if (std::memcmp(expected.data() + row, actual.data() + row, width) == 0) continue;
-        for (int x = presentedLeft; x < presentedRight; ++x) {
-            const int p = y * frameWidth + x;
-            if (expected[p] != actual[p]) {
-                return "pixel " + std::to_string(x) + "," + std::to_string(y) + ": expected " +
-                       std::to_string(expected[p]) + ", got " + std::to_string(actual[p]);
-            }
+// Every byte of the frame (the presented rectangle and the border pixels
+// that read the guard rows alike); the first difference found.
+std::string firstDifference(const std::vector<std::uint8_t>& expected, const std::vector<std::uint8_t>& actual) {
+    if (std::memcmp(expected.data(), actual.data(), frameSize) == 0) return "";
+    for (int p = 0; p < frameSize; ++p) {
+        if (expected[p] != actual[p]) {
+            return "pixel " + std::to_string(p % frameWidth) + "," + std::to_string(p / frameWidth) + ": expected " +
+                   std::to_string(expected[p]) + ", got " + std::to_string(actual[p]);
         }
     }
     return "";
@@ -61,8 +56,8 @@ protected:
         bindTexture(Texture);
     }
 
-    // Renders each moment with the reference and with every renderer; the
-    // presented pixels and the whole WarpedImage must match. Adds to
+    // Renders each moment with the reference and with every renderer; every
+    // byte of the frame and the whole WarpedImage must match. Adds to
     // *clamped, if given, how many of the reference's lookups fell off the map.
     void expectSameFrames(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& moments, int* clamped = nullptr) {
         std::vector<std::uint8_t> expected(frameSize), actual(frameSize);
@@ -74,7 +69,7 @@ protected:
                 if (moment % renderer.everyNthMoment != 0) continue;
                 std::memset(actual.data(), 0xCD, frameSize);
                 renderer.render(actual.data(), lightClock, scrollClock);
-                const std::string difference = firstPresentedDifference(expected, actual);
+                const std::string difference = firstDifference(expected, actual);
                 ASSERT_EQ(difference, "") << renderer.name << ", light clock " << lightClock << ", scroll clock "
                                           << scrollClock;
                 ASSERT_EQ(std::memcmp(WarpedImage, referenceWarpedImage, frameSize), 0)
@@ -147,6 +142,36 @@ TEST_F(FastMatchesReference, ExtremeImagesMatchAndStayInBounds) {
         expectSameFrames(moments, &clamped);
         EXPECT_GT(clamped, 0) << "the image should push lookups off the map";
     }
+}
+
+// The AVX2 lighting pass works every byte out from the map's formula, the
+// portable one reads the map. Rows of random heights give slopes of every
+// size in both directions, so lookups land all over the map, past its
+// sides (where a column runs on into the next row) and off both ends
+// (clamped), for light windows across the whole period.
+TEST(LightRow, FormulaMatchesTheMapForRandomSlopes) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (!cpuHasAvx2()) GTEST_SKIP() << "no AVX2 on this processor";
+    buildLightMap();
+    constexpr int rows = 5;  // the row lit and two above and below it
+    std::vector<std::uint8_t> warped(rows * frameWidth + 4);
+    std::vector<std::uint8_t> expected(frameWidth), actual(frameWidth);
+    std::mt19937 random(13);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (std::uint32_t clock = 0; clock < 100000; clock += 250) {
+        const std::int32_t lightOffset = lightWindowAt(clock).lightOffset;
+        for (int y = 0; y < frameHeight; y += 7) {
+            for (std::uint8_t& b : warped) b = static_cast<std::uint8_t>(byte(random));
+            const std::uint8_t* row = warped.data() + 2 + 2 * frameWidth;
+            const std::int32_t mapIndex = lightOffset + y * lightMapSide;
+            lightRowPortable(row, mapIndex, expected.data());
+            lightRowAvx2(row, mapIndex, actual.data());
+            ASSERT_EQ(expected, actual) << "light clock " << clock << ", row " << y;
+        }
+    }
+#else
+    GTEST_SKIP() << "the AVX2 passes are built for x86 only";
+#endif
 }
 
 }  // namespace
