@@ -1,12 +1,13 @@
 #include "display/presentation.h"
 
 #include "display/device_set.h"
+#include "display/refresh_pacing.h"
 
 void waitForVerticalBlank() {
     // Without a device nothing paces the frames; the main loop does not run
     // frames then, and this keeps device 0 untouched should it be called.
     if (deviceCount() == 0) return;
-    directDraws[0]->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr);
+    waitForRefresh(directDraws[0]);
 }
 
 void presentFrame() {

@@ -3,12 +3,16 @@
 #include "display/device_set.h"
 #include "display/frame_upload.h"
 #include "display/presentation.h"
+#include "display/refresh_pacing.h"
 
 std::int32_t isActive = 0;
 
 void resetMainLoop() { isActive = 0; }
 
 void runFrameCycle() {
+    // Only where the vertical-blank wait returns at once (and so cannot pace
+    // the loop) does this sleep; elsewhere it makes no call.
+    sleepUntilRefreshDue();
     uploadFrame();
     waitForVerticalBlank();
     presentFrame();

@@ -14,5 +14,6 @@ void resetMainLoop();
 // sleeps until a message arrives. Returns the quit message's code.
 int runMainLoop();
 
-// One frame: upload, wait for device 0's vertical blank, present.
+// One frame: upload, wait for device 0's vertical blank, present; first a
+// sleep until the refresh is due where that wait does not wait.
 void runFrameCycle();

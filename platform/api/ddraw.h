@@ -144,6 +144,7 @@ struct IDirectDraw7 : IUnknown {
     virtual HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPixel,
                                    DWORD refreshRate, DWORD flags) = 0;
     virtual HRESULT WaitForVerticalBlank(DWORD flags, HANDLE event) = 0;
+    virtual HRESULT GetMonitorFrequency(DWORD* frequency) = 0;
 
 protected:
     ~IDirectDraw7() = default;

@@ -192,6 +192,7 @@ HRSRC WINAPI FindResourceA(HMODULE module, LPCSTR name, LPCSTR type);
 HGLOBAL WINAPI LoadResource(HMODULE module, HRSRC resource);
 LPVOID WINAPI LockResource(HGLOBAL resourceData);
 DWORD WINAPI SizeofResource(HMODULE module, HRSRC resource);
+void WINAPI Sleep(DWORD milliseconds);
 
 // USER32
 WORD WINAPI RegisterClassA(const WNDCLASSA* windowClass);

@@ -71,6 +71,9 @@ public:
     // Milliseconds on the host's clock; wraps at 2^32.
     virtual DWORD milliseconds() = 0;
 
+    // Blocks for about that many milliseconds of the host's clock.
+    virtual void sleep(DWORD milliseconds) = 0;
+
     // Shows a message box and returns the button that closed it (IDOK...).
     virtual int messageBox(HWND owner, const char* text, const char* caption, UINT type) = 0;
 

@@ -68,6 +68,8 @@ public:
         return static_cast<DWORD>(static_cast<std::uint64_t>(sdl::monotonicNanoseconds()) / 1'000'000);
     }
 
+    void sleep(DWORD milliseconds) override { SDL_Delay(milliseconds); }
+
     int messageBox(HWND, const char* text, const char* caption, UINT type) override {
         return sdl::showMessageBox(text, caption, type);
     }

@@ -39,12 +39,13 @@ using platform::ObjectKind;
 struct DisplaySize {
     DWORD width = 1024;
     DWORD height = 768;
+    DWORD refreshRate = 60;  // hertz, of the desktop mode and of modes set with rate 0
 };
 
 // A fresh desktop: the layer forgotten (windows, queue, classes, quit flag,
 // DirectDraw objects), the clock at 0, no script, no faults, an empty log,
 // every setting back to its default. Displays start in their size at
-// 32 bits per pixel and 60 Hz.
+// 32 bits per pixel and their refresh rate.
 void reset(std::vector<DisplaySize> displays = {DisplaySize{}});
 void reset(int displayCount);  // that many 1024 x 768 displays
 // No display at all (reset(0) or reset({})) is a machine without a desktop:

@@ -88,6 +88,8 @@ public:
 
     DWORD milliseconds() override { return state().clock; }
 
+    void sleep(DWORD milliseconds) override { state().clock += milliseconds; }
+
     int messageBox(HWND owner, const char* text, const char* caption, UINT type) override {
         state().boxes.push_back(MessageBoxShown{owner, text, caption, type});
         return IDOK;

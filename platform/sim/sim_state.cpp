@@ -35,7 +35,7 @@ void reset(std::vector<DisplaySize> displays) {
     detail::State& s = state();
     s = detail::State{};
     for (const DisplaySize& size : displays) {
-        DisplayMode mode{size.width, size.height, 32, 60};
+        DisplayMode mode{size.width, size.height, 32, size.refreshRate};
         s.desktopModes.push_back(mode);
         DisplayView view;
         view.mode = mode;

@@ -24,6 +24,18 @@ struct FrameRun {
     std::vector<std::vector<Shown>> shown;  // [frame][display]
 };
 
+// The renderer's clock readings: every timeGetTime but the one the frame
+// pacing takes right after each vertical-blank wait.
+int renderingClockReads() {
+    int reads = 0;
+    const std::vector<sim::Call>& log = sim::calls();
+    for (std::size_t i = 0; i < log.size(); ++i) {
+        if (log[i].name != "timeGetTime") continue;
+        reads += !(i > 0 && log[i - 1].name == "WaitForVerticalBlank");
+    }
+    return reads;
+}
+
 FrameRun runFrames(int displays, int frames) {
     FrameRun run;
     run.shown.resize(static_cast<std::size_t>(frames) + 1);
@@ -90,7 +102,7 @@ TEST(FrameUpload, FailedLockOnTheOnlyDisplaySkipsRenderingButStillPresents) {
     EXPECT_TRUE(showsFrame(run.shown[3][0], expectedFrame(clockOfFrame(3))));
     EXPECT_EQ(sim::countCalls("Blt"), 4);
     EXPECT_EQ(sim::countCalls("Unlock"), 3);        // none for the failed lock
-    EXPECT_EQ(sim::countCalls("timeGetTime"), 2 * 3);  // nor any rendering
+    EXPECT_EQ(renderingClockReads(), 2 * 3);  // nor any rendering
     EXPECT_TRUE(std::all_of(SharedFrame, SharedFrame + frameSize, [](std::uint8_t b) { return b == 0xA5; }));
 }
 
@@ -138,7 +150,7 @@ TEST(FrameUpload, LightAndScrollComeFromTheirOwnClockReadings) {
 
     EXPECT_TRUE(showsFrame(shown, expectedFrame(50000, 52500)));
     // Two frames, each rendered once for both displays.
-    EXPECT_EQ(sim::countCalls("timeGetTime"), 4);
+    EXPECT_EQ(renderingClockReads(), 4);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "display/device_set.h"
 #include "display/failure_report.h"
+#include "display/refresh_pacing.h"
 #include "effect/effect_tables.h"
 #include "effect/frame_renderer.h"
 #include "effect/image_resource.h"
@@ -22,6 +23,7 @@ void forgetPreviousRun() {
     resetSaverWindow();
     resetDeviceSet();
     resetFailureReport();
+    resetRefreshPacing();
 }
 
 bool insidePresentedArea(int x, int y) { return x >= 2 && x < 638 && y >= 2 && y < 478; }

@@ -194,4 +194,13 @@ HRESULT DirectDrawObject::WaitForVerticalBlank(DWORD flags, HANDLE event) {
     return traced.result(DD_OK);
 }
 
+HRESULT DirectDrawObject::GetMonitorFrequency(DWORD* frequency) {
+    trace::TracedCall traced(callOn(*this, {.name = "GetMonitorFrequency"}));
+    if (auto answer = traced.answerBefore(dead, "GetMonitorFrequency on a released DirectDraw object")) return *answer;
+    if (!frequency) return traced.result(DDERR_INVALIDPARAMS);
+    *frequency = currentMode(display).refreshRate;
+    traced.call().refreshRate = *frequency;
+    return traced.result(DD_OK);
+}
+
 }  // namespace platform::ddraw

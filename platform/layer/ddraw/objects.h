@@ -31,6 +31,7 @@ public:
     HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPixel, DWORD refreshRate,
                            DWORD flags) override;
     HRESULT WaitForVerticalBlank(DWORD flags, HANDLE event) override;
+    HRESULT GetMonitorFrequency(DWORD* frequency) override;
 
     void die();               // last release: children, exclusive mode and mode go too
     void giveUpExclusive();   // mode restored, device window gone
