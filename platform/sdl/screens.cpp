@@ -1,6 +1,7 @@
 #include "platform/sdl/screens.h"
 
 #include "platform/sdl/frame_scaler.h"
+#include "platform/sdl/full_screen.h"
 #include "platform/x11/server_scaled_window.h"
 
 #include <algorithm>
@@ -179,12 +180,12 @@ void openScreen(int display, const char* title) {
     SDL_Rect bounds{};
     SDL_GetDisplayBounds(display, &bounds);
     screen = Screen{};
-    screen.window = SDL_CreateWindow(title, bounds.x, bounds.y, bounds.w, bounds.h,
-                                     SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS);
+    screen.window = SDL_CreateWindow(title, bounds.x, bounds.y, bounds.w, bounds.h, SDL_WINDOW_BORDERLESS);
     if (!screen.window) {
         std::fprintf(stderr, "marevo: no window on display %d: %s\n", display, SDL_GetError());
         return;
     }
+    makeFullScreen(screen.window);
     screen.windowId = SDL_GetWindowID(screen.window);
     SDL_RaiseWindow(screen.window);
     if (!scaleInProcess()) screen.server = x11::ServerScaledWindow::attach(screen.window);
