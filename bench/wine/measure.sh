@@ -47,7 +47,15 @@ cleanup() {
 }
 trap cleanup EXIT
 
-bash "$root/tests/wine/prepare_prefix.sh" "$wine64" "$wineserver" "$WINEPREFIX" >/dev/null 2>&1
+# A wineserver still ending from an earlier run can make the first try fail.
+prepared=no
+for _ in 1 2 3; do
+  if bash "$root/tests/wine/prepare_prefix.sh" "$wine64" "$wineserver" "$WINEPREFIX" > "$work/prefix.log" 2>&1; then
+    prepared=yes; break
+  fi
+  sleep 1
+done
+[ "$prepared" = yes ] || { echo "the Wine prefix could not be made:" >&2; cat "$work/prefix.log" >&2; exit 1; }
 if [ "$csmt" = off ]; then
   (unset DISPLAY WAYLAND_DISPLAY; "$wine64" reg add 'HKCU\Software\Wine\Direct3D' /v csmt /t REG_DWORD /d 0 /f >/dev/null 2>&1)
   "$wineserver" -w
