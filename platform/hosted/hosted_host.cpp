@@ -8,9 +8,11 @@
 #include "platform/sdl/first_frame_stamp.h"
 #include "platform/sdl/refresh_clock.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <thread>
 
 namespace platform::hosted {
 namespace {
@@ -59,6 +61,8 @@ public:
     DWORD milliseconds() override {
         return static_cast<DWORD>(static_cast<std::uint64_t>(sdl::monotonicNanoseconds()) / 1'000'000);
     }
+
+    void sleep(DWORD milliseconds) override { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
     // No window of ours over the daemon's: the text goes to stderr only.
     int messageBox(HWND, const char* text, const char* caption, UINT) override {
