@@ -28,6 +28,13 @@ bool isPrimaryDriver(const GUID& guid) {
     return std::memcmp(&guid, &none, sizeof(GUID)) == 0;
 }
 
+bool alreadyEnumerated(const GUID& guid) {
+    for (const GUID& known : deviceGuids) {
+        if (std::memcmp(&known, &guid, sizeof(GUID)) == 0) return true;
+    }
+    return false;
+}
+
 template <typename Interface>
 void releaseSlot(Interface*& slot) {
     if (slot == nullptr) return;
@@ -42,7 +49,10 @@ std::size_t deviceCount() { return deviceGuids.size(); }
 BOOL WINAPI onDeviceEnumerated(GUID* guid, LPSTR, LPSTR, LPVOID, HMONITOR) {
     if (guid == nullptr) {
         primaryDriverReported = true;
-    } else {
+    } else if (!alreadyEnumerated(*guid)) {
+        // A GUID names one display: a repeat would build a second exclusive
+        // DirectDraw object for it. Wine reports every monitor of an adapter
+        // under the adapter's GUID; the first entry stands for the display.
         deviceGuids.push_back(*guid);
     }
     return DDENUMRET_OK;

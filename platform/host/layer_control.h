@@ -38,6 +38,13 @@ void setStartupShowWindow(std::optional<WORD> showWindow);
 // systems do.
 void setEnumerationReportsGuids(bool reports);
 
+// Whose GUID each display's entry carries: entry k (with display k's
+// monitor) reports the GUID of display owners[k]; displays past the end of
+// the list report their own. A repeated owner is one driver reported for
+// several monitors, as Wine reports every monitor of one adapter under the
+// adapter's GUID.
+void setEnumeratedGuids(std::vector<int> owners);
+
 // Makes every surface on the display lost, as when another program took
 // the display over; Restore brings them back.
 void loseSurfaces(int display);

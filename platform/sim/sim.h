@@ -75,6 +75,9 @@ void setStartupShowWindow(std::optional<WORD> showWindow);
 // Whether enumeration reports a GUID entry per display after the primary
 // driver's (default true), or the primary driver's entry alone.
 void setEnumerationReportsGuids(bool reports);
+// Whose GUID each display's entry carries (see platform::setEnumeratedGuids):
+// setEnumeratedGuids({0, 0}) reports display 0's GUID for both displays.
+void setEnumeratedGuids(std::vector<int> owners);
 // A run that draws this many frames without ending is stopped with a loud
 // failure (default 100000), so a missed exit request cannot hang a test.
 void setFrameLimit(int frames);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace sim {
 namespace detail {
@@ -65,6 +66,7 @@ void setStartupShowWindow(std::optional<WORD> showWindow) {
     platform::setStartupShowWindow(showWindow);
 }
 void setEnumerationReportsGuids(bool reports) { platform::setEnumerationReportsGuids(reports); }
+void setEnumeratedGuids(std::vector<int> owners) { platform::setEnumeratedGuids(std::move(owners)); }
 void setFrameLimit(int frames) { state().frameLimit = frames; }
 
 }  // namespace sim

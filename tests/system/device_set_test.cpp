@@ -231,6 +231,45 @@ TEST(DeviceSet, PrimaryDriverEntryServesWhenNoDisplayHasAGuid) {
     EXPECT_TRUE(sim::nothingLeaked());
 }
 
+// Entries that repeat a GUID name a display already enumerated (Wine
+// reports every monitor of an adapter under the adapter's GUID): the first
+// entry is the device, later ones add nothing, so no display gets a second
+// exclusive DirectDraw object.
+struct RepeatedGuidCase {
+    const char* name;
+    std::vector<int> guidOwners;  // whose GUID the entry of display k carries
+    std::vector<int> driven;      // the displays of devices 0, 1, ...
+};
+
+void PrintTo(const RepeatedGuidCase& c, std::ostream* out) { *out << c.name; }
+
+class RepeatedGuid : public ::testing::TestWithParam<RepeatedGuidCase> {};
+
+TEST_P(RepeatedGuid, NamesTheDisplayOfItsFirstEntry) {
+    const RepeatedGuidCase& c = GetParam();
+    freshDesktop(static_cast<int>(c.guidOwners.size()));
+    sim::setEnumeratedGuids(c.guidOwners);
+    sim::onFrame(2, sim::keyDown('Q'));
+    EXPECT_EQ(runWinMain(), 0);
+
+    EXPECT_TRUE(sim::messageBoxes().empty()) << sim::messageBoxes().at(0).text;
+    ASSERT_EQ(deviceCount(), c.driven.size());
+    std::vector<int> created;
+    for (const sim::Call& call : callsOf({"DirectDrawCreateEx"})) created.push_back(call.device);
+    EXPECT_EQ(created, c.driven);
+    for (int display : c.driven) EXPECT_GT(sim::display(display).presents, 0) << "display " << display;
+    EXPECT_EQ(sim::verticalBlankCount(), 2);
+    EXPECT_TRUE(sim::nothingLeaked());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Enumerations, RepeatedGuid,
+    ::testing::Values(RepeatedGuidCase{"TwoMonitorsOneGuid", {0, 0}, {0}},
+                      RepeatedGuidCase{"ThreeMonitorsOneGuid", {0, 0, 0}, {0}},
+                      RepeatedGuidCase{"RepeatAfterAnother", {0, 1, 0}, {0, 1}},
+                      RepeatedGuidCase{"FirstEntryOfTheSecondGuid", {0, 1, 1}, {0, 1}}),
+    [](const ::testing::TestParamInfo<RepeatedGuidCase>& info) { return std::string(info.param.name); });
+
 TEST(DeviceSet, ReleasedInOrderOnceAndNeverAgain) {
     freshDesktop(2);
     sim::onFrame(1, sim::keyDown('Q'));

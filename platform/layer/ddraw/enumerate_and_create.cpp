@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 const IID IID_IDirectDraw7 = {0x15e65ec0, 0x3b9c, 0x11d2,
                               {0xb9, 0x2f, 0x00, 0x60, 0x97, 0x97, 0xea, 0x5b}};
@@ -14,6 +16,13 @@ const IID IID_IDirectDraw7 = {0x15e65ec0, 0x3b9c, 0x11d2,
 namespace {
 
 bool reportsGuids = true;
+// Entry k reports the GUID of display guidOwners[k]; none listed: its own.
+std::vector<int> guidOwners;
+
+int guidOwnerOf(int display) {
+    const auto entry = static_cast<std::size_t>(display);
+    return entry < guidOwners.size() ? guidOwners[entry] : display;
+}
 
 bool sameIid(const IID& a, const IID& b) { return std::memcmp(&a, &b, sizeof(IID)) == 0; }
 
@@ -35,7 +44,7 @@ HRESULT WINAPI DirectDrawEnumerateExA(LPDDENUMCALLBACKEXA callback, LPVOID conte
     if (!(flags & DDENUM_ATTACHEDSECONDARYDEVICES) || !reportsGuids) return traced.result(DD_OK);
 
     for (int display = 0; display < ddraw::displayCount(); ++display) {
-        GUID guid = ddraw::deviceGuid(display);
+        GUID guid = ddraw::deviceGuid(guidOwnerOf(display));
         char description[64];
         char name[32];
         std::snprintf(description, sizeof description, "Marevo Display %d", display + 1);
@@ -61,7 +70,11 @@ HRESULT WINAPI DirectDrawCreateEx(GUID* guid, LPVOID* directDraw, REFIID iid, IU
 }
 
 namespace platform::ddraw {
-void resetEnumeration() { reportsGuids = true; }
+void resetEnumeration() {
+    reportsGuids = true;
+    guidOwners.clear();
+}
 }  // namespace platform::ddraw
 
 void platform::setEnumerationReportsGuids(bool reports) { reportsGuids = reports; }
+void platform::setEnumeratedGuids(std::vector<int> owners) { guidOwners = std::move(owners); }
