@@ -1,0 +1,235 @@
+// The Linux saver end to end on a desktop of two monitors of different
+// sizes (Xorg with the dummy driver: 1280 x 720 primary, 1024 x 768 right of
+// it): what each shows, the input that ends it, and monitors that come and
+// go while it runs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <set>
+#include <thread>
+
+#include "tests/support/image_palette.h"
+#include "tests/support/monitor_desktop.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto saverUpLimit = 15s;
+constexpr auto inputEndsLimit = 1000ms;
+
+// Where the 640 x 480 frame lands on a monitor: as large as fits, centred.
+struct Fit {
+    double x = 0, y = 0, scale = 1;
+};
+
+Fit fitOn(const MonitorArea& monitor) {
+    const double scale = std::min(monitor.width / 640.0, monitor.height / 480.0);
+    return {(monitor.width - 640 * scale) / 2, (monitor.height - 480 * scale) / 2, scale};
+}
+
+// One monitor's screenshot judged against the frame it must show: the palette colours
+// of the shown rectangle (2, 2)-(638, 478) sampled at the centre of every
+// frame pixel, and what lies elsewhere. Pixels within one of the shown
+// rectangle's edge are not judged: rounding may put them on either side.
+struct MonitorView {
+    std::vector<std::uint32_t> frame;  // 636 x 476 samples, row after row
+    long litOutside = 0;               // lit pixels in the bars or the band
+    long foreignPixels = 0;            // inside, not a palette colour
+    int distinctColours = 0;           // inside
+};
+
+MonitorView examineMonitor(const RgbImage& shot, const MonitorArea& monitor,
+                              const std::set<std::uint32_t>& palette) {
+    MonitorView seen;
+    const Fit fit = fitOn(monitor);
+    const double left = fit.x + 2 * fit.scale, right = fit.x + 638 * fit.scale;
+    const double top = fit.y + 2 * fit.scale, bottom = fit.y + 478 * fit.scale;
+    std::set<std::uint32_t> colours;
+    for (int y = 0; y < shot.height; ++y) {
+        const double cy = y + 0.5;
+        for (int x = 0; x < shot.width; ++x) {
+            const double cx = x + 0.5;
+            const std::uint32_t colour = shot.at(x, y);
+            if (cx < left - 1 || cx >= right + 1 || cy < top - 1 || cy >= bottom + 1) {
+                seen.litOutside += colour != 0;
+            } else if (cx >= left + 1 && cx < right - 1 && cy >= top + 1 && cy < bottom - 1) {
+                colours.insert(colour);
+                seen.foreignPixels += palette.count(colour) == 0;
+            }
+        }
+    }
+    seen.distinctColours = static_cast<int>(colours.size());
+    for (int py = 2; py < 478; ++py) {
+        for (int px = 2; px < 638; ++px) {
+            const int x = static_cast<int>(fit.x + (px + 0.5) * fit.scale);
+            const int y = static_cast<int>(fit.y + (py + 0.5) * fit.scale);
+            seen.frame.push_back(shot.at(x, y));
+        }
+    }
+    return seen;
+}
+
+long framesDiffer(const MonitorView& a, const MonitorView& b) {
+    long differing = 0;
+    for (std::size_t i = 0; i < a.frame.size() && i < b.frame.size(); ++i) differing += a.frame[i] != b.frame[i];
+    return differing;
+}
+
+class SaverOnMonitors : public testing::Test {
+protected:
+    void SetUp() override {
+        const std::string missing = missingMonitorDesktop(MAREVO_XORG, MAREVO_MONITORS_CONFIG);
+        if (!missing.empty()) GTEST_SKIP() << "monitor desktop tests skipped: " << missing;
+        ASSERT_FALSE(std::string(MAREVO_XDOTOOL).empty()) << "xdotool is needed";
+        ASSERT_FALSE(std::string(MAREVO_XRANDR).empty()) << "xrandr is needed";
+        const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        logDir = std::string(MAREVO_MONITOR_LOGS) + "/" + name;
+        std::filesystem::remove_all(logDir);
+        std::filesystem::create_directories(logDir);
+        startMonitorDesktop(screen, MAREVO_XORG, MAREVO_MONITORS_CONFIG, log("xorg.log"));
+        const auto entries = convertedPalette(MAREVO_IMAGE_FILE);
+        palette.insert(entries.begin(), entries.end());
+    }
+
+    void TearDown() override {
+        killProcess(saver);
+        stopVirtualScreen(screen);
+    }
+
+    std::string log(const std::string& file) const { return logDir + "/" + file; }
+
+    bool tool(const std::string& program, const std::vector<std::string>& arguments) {
+        std::vector<std::string> argv = {program};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        const auto status = runProcess(argv, {"DISPLAY=" + screen.name}, log("tools.out"), 10s);
+        return status && *status == 0;
+    }
+    bool xdotool(const std::vector<std::string>& arguments) { return tool(MAREVO_XDOTOOL, arguments); }
+    bool xrandr(const std::vector<std::string>& arguments) { return tool(MAREVO_XRANDR, arguments); }
+
+    // The pointer rests at (x, y) when the saver starts; true once every
+    // monitor of the desktop shows a lit relief.
+    bool startSaverWithPointerAt(int x, int y) {
+        if (!xdotool({"mousemove", std::to_string(x), std::to_string(y)})) return false;
+        monitors = activeMonitors(screen);
+        saver = startProcess({MAREVO_PROGRAM},
+                             {"DISPLAY=" + screen.name, "WAYLAND_DISPLAY=",
+                              "LSAN_OPTIONS=suppressions=" MAREVO_LEAK_SUPPRESSIONS},
+                             log("saver.log"));
+        const auto deadline = std::chrono::steady_clock::now() + saverUpLimit;
+        while (std::chrono::steady_clock::now() < deadline && isRunning(saver)) {
+            const std::vector<MonitorView> seen = examineAll(monitors);
+            bool allDrawing = true;
+            for (const MonitorView& view : seen) allDrawing = allDrawing && view.distinctColours >= 32;
+            if (allDrawing) return true;
+            std::this_thread::sleep_for(200ms);
+        }
+        return false;
+    }
+
+    std::vector<MonitorView> examineAll(const std::vector<MonitorArea>& areas, const std::string& keep = "") {
+        const RgbImage shot = captureScreen(screen);
+        if (!keep.empty()) writePng(shot, log(keep));
+        std::vector<MonitorView> seen;
+        for (const MonitorArea& area : areas) seen.push_back(examineMonitor(cropToMonitor(shot, area), area, palette));
+        return seen;
+    }
+
+    // Screenshots until all the monitors show one frame (each is presented
+    // in turn, so a shot may fall between two of them); how many it took,
+    // or 0 when none of the tries showed one frame everywhere.
+    int triesUntilOneFrameEverywhere(const std::vector<MonitorArea>& areas, int tries) {
+        for (int attempt = 1; attempt <= tries; ++attempt) {
+            const std::vector<MonitorView> seen = examineAll(areas);
+            bool same = true;
+            for (std::size_t i = 1; i < seen.size(); ++i) same = same && framesDiffer(seen[0], seen[i]) == 0;
+            if (same) return attempt;
+            std::this_thread::sleep_for(30ms);
+        }
+        return 0;
+    }
+
+    // Each monitor shows a lit relief in the palette, nothing outside the
+    // shown rectangle, and a frame that moves.
+    void expectMovingFrames(const std::vector<MonitorArea>& areas, const std::string& keep) {
+        const std::vector<MonitorView> first = examineAll(areas, keep);
+        std::this_thread::sleep_for(300ms);
+        const std::vector<MonitorView> second = examineAll(areas);
+        for (std::size_t i = 0; i < areas.size(); ++i) {
+            SCOPED_TRACE(areas[i].output);
+            EXPECT_EQ(first[i].litOutside, 0) << "the bars and the band are black";
+            EXPECT_EQ(first[i].foreignPixels, 0) << "every colour is one of the palette's";
+            EXPECT_GT(first[i].distinctColours, 60) << "a lit relief, not a flat frame";
+            EXPECT_GT(framesDiffer(first[i], second[i]), 1000) << "the frame moves";
+        }
+    }
+
+    void expectAKeyEndsItWithZero() {
+        const auto pressed = std::chrono::steady_clock::now();
+        ASSERT_TRUE(xdotool({"key", "space"}));
+        const auto status = waitForExit(saver, 5s);
+        ASSERT_TRUE(status.has_value()) << "a key did not end the saver";
+        EXPECT_EQ(*status, 0);
+        EXPECT_LT(std::chrono::steady_clock::now() - pressed, inputEndsLimit);
+    }
+
+    VirtualScreen screen;
+    ChildProcess saver;
+    std::vector<MonitorArea> monitors;
+    std::set<std::uint32_t> palette;
+    std::string logDir;
+};
+
+TEST_F(SaverOnMonitors, BothShowTheSameFrameFittedWithBarsAndNoPointerUntilAKey) {
+    ASSERT_TRUE(startSaverWithPointerAt(200, 200)) << "not drawing on both monitors";
+    ASSERT_EQ(monitors.size(), 2u);
+    EXPECT_EQ(monitors[0].width, 1280);
+    EXPECT_EQ(monitors[1].width, 1024);
+    expectMovingFrames(monitors, "desktop.png");
+    const int tries = triesUntilOneFrameEverywhere(monitors, 20);
+    EXPECT_GT(tries, 0) << "the monitors never showed one frame";
+    RecordProperty("screenshots_until_one_frame", tries);
+    EXPECT_TRUE(pointerHidden(screen)) << "the pointer shows over the first monitor";
+    expectAKeyEndsItWithZero();
+}
+
+TEST_F(SaverOnMonitors, AOnePixelMoveOnTheSecondMonitorEndsIt) {
+    const int x = 1280 + 300, y = 300;
+    ASSERT_TRUE(startSaverWithPointerAt(x, y)) << "not drawing on both monitors";
+    EXPECT_TRUE(pointerHidden(screen)) << "the pointer shows over the second monitor";
+    // The place under the pointer when the window appeared is the first
+    // position reported, unless the set-up dropped that report; then the
+    // first move is the origin and ends nothing.
+    ASSERT_TRUE(xdotool({"mousemove", std::to_string(x + 1), std::to_string(y)}));
+    if (!waitForExit(saver, 700ms).has_value()) {
+        ASSERT_TRUE(xdotool({"mousemove", std::to_string(x + 1), std::to_string(y + 1)}));
+    }
+    const auto status = waitForExit(saver, inputEndsLimit);
+    ASSERT_TRUE(status.has_value()) << "a one-pixel move did not end the saver";
+    EXPECT_EQ(*status, 0);
+}
+
+TEST_F(SaverOnMonitors, AThirdMonitorAddedWhileItRunsDisturbsNothing) {
+    ASSERT_TRUE(startSaverWithPointerAt(200, 200)) << "not drawing on both monitors";
+    ASSERT_TRUE(xrandr({"--addmode", "DUMMY2", "800x600"}));
+    ASSERT_TRUE(xrandr({"--output", "DUMMY2", "--mode", "800x600", "--right-of", "DUMMY1"}));
+    ASSERT_EQ(activeMonitors(screen).size(), 3u);
+    ASSERT_FALSE(waitForExit(saver, 1500ms).has_value()) << "ended when a monitor was added";
+    expectMovingFrames(monitors, "desktop.png");
+    EXPECT_GT(triesUntilOneFrameEverywhere(monitors, 20), 0) << "the monitors never showed one frame";
+    expectAKeyEndsItWithZero();
+}
+
+TEST_F(SaverOnMonitors, ASecondMonitorSwitchedOffLeavesItRunningOnTheFirst) {
+    ASSERT_TRUE(startSaverWithPointerAt(200, 200)) << "not drawing on both monitors";
+    ASSERT_TRUE(xrandr({"--output", "DUMMY1", "--off"}));
+    ASSERT_EQ(activeMonitors(screen).size(), 1u);
+    ASSERT_FALSE(waitForExit(saver, 1500ms).has_value()) << "ended when a monitor was switched off";
+    expectMovingFrames({monitors[0]}, "desktop.png");
+    expectAKeyEndsItWithZero();
+}
+
+}  // namespace
