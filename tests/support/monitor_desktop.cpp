@@ -3,35 +3,13 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
-#include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <stdexcept>
 
 namespace {
 
 Display* displayOf(const VirtualScreen& screen) { return static_cast<Display*>(screen.connection); }
-
-// What the server writes to the -displayfd descriptor once it accepts clients.
-std::string readDisplayNumber(int fd, std::chrono::milliseconds timeout) {
-    std::string text;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (text.find('\n') == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) break;
-        pollfd waiting = {fd, POLLIN, 0};
-        if (poll(&waiting, 1, static_cast<int>(left.count())) <= 0) break;
-        char buffer[32];
-        const ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got <= 0) break;
-        text.append(buffer, static_cast<std::size_t>(got));
-    }
-    const auto end = text.find('\n');
-    return end == std::string::npos ? std::string() : text.substr(0, end);
-}
 
 }  // namespace
 
@@ -46,31 +24,13 @@ std::string missingMonitorDesktop(const std::string& xorg, const std::string& co
 
 void startMonitorDesktop(VirtualScreen& screen, const std::string& xorg, const std::string& config,
                          const std::string& logFile) {
-    int pipeEnds[2];
-    if (pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
     // -sharevts -novtswitch: the server stays on the console's current
-    // virtual terminal and never switches the machine's console.
-    screen.server = startProcess({xorg, "-displayfd", std::to_string(pipeEnds[1]), "-config", config,
-                                  "-noreset", "-nolisten", "tcp", "-sharevts", "-novtswitch",
-                                  "-logfile", logFile},
-                                 {}, logFile + ".out", {pipeEnds[1]});
-    close(pipeEnds[1]);
-    const std::string number = readDisplayNumber(pipeEnds[0], std::chrono::seconds(15));
-    close(pipeEnds[0]);
-    if (number.empty()) {
-        killProcess(screen.server);
-        throw std::runtime_error("Xorg did not report a display number (see " + logFile + ")");
-    }
-    screen.name = ":" + number;
-    Display* display = XOpenDisplay(screen.name.c_str());
-    if (display == nullptr) {
-        killProcess(screen.server);
-        throw std::runtime_error("cannot connect to Xorg on " + screen.name);
-    }
-    screen.connection = display;
-    screen.mappedWindows = 0;
-    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
-    XSync(display, False);
+    // virtual terminal and never switches the machine's console. Its own
+    // log goes to logFile; what it prints, beside it.
+    startXServer(screen,
+                 {xorg, "-config", config, "-noreset", "-nolisten", "tcp", "-sharevts", "-novtswitch",
+                  "-logfile", logFile},
+                 logFile + ".out");
 }
 
 std::vector<MonitorArea> activeMonitors(const VirtualScreen& screen) {

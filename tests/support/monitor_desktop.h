@@ -22,7 +22,7 @@ std::string missingMonitorDesktop(const std::string& xorg, const std::string& co
 void startMonitorDesktop(VirtualScreen& screen, const std::string& xorg, const std::string& config,
                          const std::string& logFile);
 
-// The monitors that show a picture now, in RandR's order (the primary first).
+// The monitors switched on now, in RandR's order (the primary first).
 std::vector<MonitorArea> activeMonitors(const VirtualScreen& screen);
 
 // The part of the image that a monitor shows.

@@ -36,35 +36,40 @@ std::string readDisplayNumber(int fd, std::chrono::milliseconds timeout) {
 
 }  // namespace
 
-void startVirtualScreen(VirtualScreen& screen, int width, int height, const std::string& xvfb,
-                        const std::string& logFile, const std::vector<std::string>& extraArguments) {
+void startXServer(VirtualScreen& screen, std::vector<std::string> command, const std::string& logFile) {
     int pipeEnds[2];
     if (pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
-    const std::string geometry = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    // -displayfd: Xvfb takes a free display number and writes it once it
-    // accepts clients, so parallel runs never share a screen.
-    std::vector<std::string> command{xvfb, "-displayfd", std::to_string(pipeEnds[1]), "-screen", "0",
-                                     geometry, "-nolisten", "tcp"};
-    command.insert(command.end(), extraArguments.begin(), extraArguments.end());
+    // -displayfd: the server takes a free display number and writes it once
+    // it accepts clients, so parallel runs never share a screen.
+    const std::string server = command.at(0);
+    command.insert(command.begin() + 1, {"-displayfd", std::to_string(pipeEnds[1])});
     screen.server = startProcess(command, {}, logFile, {pipeEnds[1]});
     close(pipeEnds[1]);
     const std::string number = readDisplayNumber(pipeEnds[0], std::chrono::seconds(10));
     close(pipeEnds[0]);
     if (number.empty()) {
         killProcess(screen.server);
-        throw std::runtime_error("Xvfb did not report a display number (see " + logFile + ")");
+        throw std::runtime_error(server + " did not report a display number (see " + logFile + ")");
     }
     screen.name = ":" + number;
     Display* display = XOpenDisplay(screen.name.c_str());
     if (display == nullptr) {
         killProcess(screen.server);
-        throw std::runtime_error("cannot connect to Xvfb on " + screen.name);
+        throw std::runtime_error("cannot connect to " + server + " on " + screen.name);
     }
     screen.connection = display;
     screen.mappedWindows = 0;
     screen.createdWindows = 0;
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
     XSync(display, False);
+}
+
+void startVirtualScreen(VirtualScreen& screen, int width, int height, const std::string& xvfb,
+                        const std::string& logFile, const std::vector<std::string>& extraArguments) {
+    const std::string geometry = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    std::vector<std::string> command{xvfb, "-screen", "0", geometry, "-nolisten", "tcp"};
+    command.insert(command.end(), extraArguments.begin(), extraArguments.end());
+    startXServer(screen, command, logFile);
 }
 
 void stopVirtualScreen(VirtualScreen& screen) {

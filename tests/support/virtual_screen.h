@@ -36,6 +36,9 @@ struct VirtualScreen {
 // within a few seconds. Its output goes to logFile, or nowhere when empty.
 void startVirtualScreen(VirtualScreen& screen, int width, int height, const std::string& xvfb,
                         const std::string& logFile, const std::vector<std::string>& extraArguments = {});
+// The same for any X server: command is its path and arguments, to which
+// -displayfd is added.
+void startXServer(VirtualScreen& screen, std::vector<std::string> command, const std::string& logFile);
 void stopVirtualScreen(VirtualScreen& screen);
 
 // The screen's current size, as a new client would see it.
