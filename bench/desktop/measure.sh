@@ -1,118 +1,233 @@
 #!/usr/bin/env bash
-# Runs the Linux saver on a private Xvfb screen and prints what it costs:
-#   - CPU share: the saver's CPU time (all its threads, user + system, from
-#     /proc/PID/schedstat) over ten seconds of running, in % of one core;
-#     measured from the first frame on (start-up excluded), and also over the
-#     whole run from launch. The X server's own share is printed beside it.
-#   - peak memory: the saver's max RSS (VmHWM) at the end of the run.
-#   - time to first frame: from just before launch to the moment the first
-#     frame reached the X server. With MAREVO_FIRST_FRAME_STAMP set, the
-#     desktop host writes "marevo: first frame at <epoch seconds>" to stderr
-#     once its first frame pixels have been handed to the display server.
-# The run ends with a key press, as a user ends it; its exit code is checked.
-# With --hosted the saver runs as a saver daemon starts it, drawing in a
-# window it is handed (--window-id; here the screen's root window, a window
-# of the screen's size) instead of its own; keys are then the daemon's
-# business, so the run ends with SIGTERM, as a daemon ends it, and the time
-# from the signal to the end of the saver is printed too.
-# On a local X server the host lets the server scale the frame (its CPU is
-# the Xvfb line); MAREVO_PRESENT=surface in the environment makes the saver
-# scale it itself, for comparison. Figures on a shared machine vary from run
-# to run: compare runs made one right after the other.
+# What the Linux saver costs on a desktop, side by side with XScreenSaver's
+# `bumps` (a bump-mapped spotlight, the closest peer), each on a private
+# 24-bit Xvfb screen of its own, in interleaved rounds (marevo, bumps,
+# marevo, bumps...) so that the machine's other load falls on both alike.
+#   - CPU share: the program's CPU time (all its threads, user + system, from
+#     /proc/PID/schedstat) over the measured seconds, in % of one core, and
+#     the X server's share beside it: together what a user pays.
+#   - frame rate: marevo's own count of frames shown; bumps' count of frame
+#     waits (its pselect per frame, counted with strace before the rounds,
+#     while its -delay is set so that it runs at marevo's rate).
+#   - marevo's time to first frame (from just before launch until its first
+#     frame reached the X server) and peak memory (VmHWM).
+#   - where perf is installed: the share of marevo's own CPU spent outside
+#     the renderer (the host: conversion, presenting, events), from a
+#     separate profiled run after the rounds.
+# Medians over the rounds are printed per screen size, with the ratio of the
+# totals (marevo / bumps).
+# With --hosted every round also runs the saver as a saver daemon starts it,
+# drawing in a window it is handed (--window-id; here the screen's root
+# window, a window of the screen's size) instead of its own; keys are then
+# the daemon's business, so that run ends with SIGTERM, as a daemon ends it,
+# and the time from the signal to the end of the saver is printed too.
+# MAREVO_PRESENT=surface in the environment makes the saver scale itself.
 #
-# Usage: bench/desktop/measure.sh [--program PATH] [--size WxH] [--seconds N] [--hosted]
-# Needs Xvfb, xdotool and (for --hosted) xwininfo. Build first: cmake --build build/native --target marevo
+# Usage: bench/desktop/measure.sh [--program PATH] [--sizes "WxH WxH"]
+#                                 [--seconds N] [--rounds N] [--hosted]
+# Needs Xvfb, xdotool, strace, xscreensaver-data-extra and (for --hosted)
+# xwininfo (installed when missing). Build first: cmake --build build/native --target marevo
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 program="$root/build/native/marevo"
-size="1024x768"
+sizes="1024x768 1920x1080"
 seconds=10
+rounds=3
 hosted=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --program) program="$2"; shift 2 ;;
-    --size) size="$2"; shift 2 ;;
+    --sizes) sizes="$2"; shift 2 ;;
     --seconds) seconds="$2"; shift 2 ;;
+    --rounds) rounds="$2"; shift 2 ;;
     --hosted) hosted=1; shift ;;
-    *) echo "usage: $0 [--program PATH] [--size WxH] [--seconds N] [--hosted]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--program PATH] [--sizes \"WxH ...\"] [--seconds N] [--rounds N] [--hosted]" >&2
+       exit 2 ;;
   esac
 done
 [ -x "$program" ] || { echo "no saver at $program (build the marevo target first)" >&2; exit 1; }
-command -v Xvfb >/dev/null || { echo "Xvfb is needed" >&2; exit 1; }
-command -v xdotool >/dev/null || { echo "xdotool is needed" >&2; exit 1; }
+bash "$root/scripts/install-deps.sh" xvfb xdotool strace xscreensaver-data-extra
+[ -z "$hosted" ] || bash "$root/scripts/install-deps.sh" x11-utils
+bumps=/usr/libexec/xscreensaver/bumps
+[ -x "$bumps" ] || { echo "no bumps at $bumps" >&2; exit 1; }
 
 work="$(mktemp -d)"
-xvfb_pid=""
-saver_pid=""
+pids=()
 cleanup() {
-  [ -n "$saver_pid" ] && kill "$saver_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display number and writes it to fd 3 once it is ready.
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-display=":$(head -n1 "$work/display")"
-[ "$display" != ":" ] || { echo "Xvfb did not start" >&2; exit 1; }
-
 # Every thread of the process counts.
 cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ sum += $1 } END { printf "%.0f", sum }'; }
 now() { date +%s.%N; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-arguments=()
-if [ -n "$hosted" ]; then
-  arguments=(--window-id "$(DISPLAY="$display" xwininfo -root | awk '/Window id:/ {print $4}')")
-fi
+# Starts Xvfb at the size; sets xvfb_pid and display.
+start_xvfb() {
+  rm -f "$work/display"
+  exec 3> "$work/display"
+  Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
+  xvfb_pid=$!
+  pids+=("$xvfb_pid")
+  exec 3>&-
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+  display=":$(head -n1 "$work/display")"
+  [ "$display" != ":" ] || { echo "Xvfb did not start" >&2; exit 1; }
+}
 
-launched=$(now)
-DISPLAY="$display" WAYLAND_DISPLAY= MAREVO_FIRST_FRAME_STAMP=1 "$program" "${arguments[@]}" 2> "$work/stderr" &
-saver_pid=$!
+stop() { kill "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
 
-for _ in $(seq 200); do grep -q "first frame at" "$work/stderr" && break; sleep 0.05; done
-stamp=$(sed -n 's/^marevo: first frame at //p' "$work/stderr" | head -n1)
-[ -n "$stamp" ] || { echo "no frame within 10 s; stderr:" >&2; cat "$work/stderr" >&2; exit 1; }
+# Measures the program running since `started` for the seconds; appends
+# "own x" (percent of one core) to the file.
+measure_cpu() {
+  local pid=$1 file=$2
+  local s0 x0 t0 s1 x1 t1
+  s0=$(cpu_ns "$pid"); x0=$(cpu_ns "$xvfb_pid"); t0=$(now)
+  sleep "$seconds"
+  s1=$(cpu_ns "$pid"); x1=$(cpu_ns "$xvfb_pid"); t1=$(now)
+  awk -v s0="$s0" -v s1="$s1" -v x0="$x0" -v x1="$x1" -v t0="$t0" -v t1="$t1" \
+      'BEGIN { w = t1 - t0; printf "%.3f %.3f\n", (s1 - s0) / 1e7 / w, (x1 - x0) / 1e7 / w }' >> "$file"
+}
 
-saver_start=$(cpu_ns "$saver_pid")
-xvfb_start=$(cpu_ns "$xvfb_pid")
-t0=$(now)
-sleep "$seconds"
-saver_end=$(cpu_ns "$saver_pid")
-xvfb_end=$(cpu_ns "$xvfb_pid")
-t1=$(now)
-peak_kb=$(awk '/^VmHWM:/ {print $2}' "/proc/$saver_pid/status")
+# One marevo round at the size: CPU, first frame, frame rate, peak memory.
+# With "hosted" as the third argument, in the root window it is handed,
+# ended by SIGTERM (the time to its end noted).
+run_marevo() {
+  local size=$1 tag=$2 hosting=${3:-}
+  start_xvfb "$size"
+  local launched stamp pid status=0 ending arguments=()
+  [ -z "$hosting" ] ||
+    arguments=(--window-id "$(DISPLAY="$display" xwininfo -root | awk '/Window id:/ {print $4}')")
+  launched=$(now)
+  DISPLAY="$display" WAYLAND_DISPLAY= MAREVO_FIRST_FRAME_STAMP=1 "$program" "${arguments[@]}" \
+    2> "$work/stderr" &
+  pid=$!
+  pids+=("$pid")
+  for _ in $(seq 200); do grep -q "first frame at" "$work/stderr" && break; sleep 0.05; done
+  stamp=$(sed -n 's/^marevo: first frame at //p' "$work/stderr" | head -n1)
+  [ -n "$stamp" ] || { echo "no frame within 10 s; stderr:" >&2; cat "$work/stderr" >&2; exit 1; }
+  sleep 1  # past start-up
+  measure_cpu "$pid" "$work/marevo-$tag"
+  awk '/^VmHWM:/ {print $2 / 1024}' "/proc/$pid/status" >> "$work/marevo-$tag-memory"
+  ending=$(now)
+  if [ -n "$hosting" ]; then kill -TERM "$pid"; else DISPLAY="$display" xdotool key space; fi
+  wait "$pid" || status=$?
+  [ -z "$hosting" ] ||
+    awk -v e="$ending" -v n="$(now)" 'BEGIN { printf "%.0f\n", (n - e) * 1000 }' >> "$work/marevo-$tag-end"
+  [ "$status" -eq 0 ] || { echo "marevo ended with $status; stderr:" >&2; cat "$work/stderr" >&2; exit 1; }
+  awk -v l="$launched" -v s="$stamp" 'BEGIN { printf "%.0f\n", (s - l) * 1000 }' >> "$work/marevo-$tag-first"
+  awk -v s="$stamp" '/frames shown, the last at/ { printf "%.2f\n", ($2 - 1) / ($NF - s) }' \
+      "$work/stderr" >> "$work/marevo-$tag-fps"
+  stop "$xvfb_pid"
+}
 
-ending=$(now)
-if [ -n "$hosted" ]; then
-  kill -TERM "$saver_pid"
-else
+# bumps' frame rate with the delay, counted over two seconds.
+bumps_rate() {
+  local delay=$1 pid frames
+  DISPLAY="$display" "$bumps" --root --delay "$delay" 2>/dev/null &
+  pid=$!
+  sleep 1
+  timeout -s INT 2 strace -q -f -p "$pid" -e trace=pselect6,select -o "$work/strace" >/dev/null 2>&1 || true
+  stop "$pid"
+  frames=$(grep -c 'select' "$work/strace" || true)
+  echo $((frames / 2))
+}
+
+# The delay that makes bumps run at the rate (frames per second).
+calibrate_bumps() {
+  local size=$1 rate=$2 delay=14000 fps
+  start_xvfb "$size"
+  for _ in 1 2 3; do
+    fps=$(bumps_rate "$delay")
+    [ "$fps" -gt 0 ] || break
+    # Each frame is its work plus the delay: keep the work, fit the delay.
+    delay=$(awk -v d="$delay" -v f="$fps" -v r="$rate" 'BEGIN {
+      w = 1e6 / f - d; n = 1e6 / r - w; if (n < 0) n = 0; printf "%.0f", n }')
+  done
+  fps=$(bumps_rate "$delay")
+  stop "$xvfb_pid"
+  echo "$delay $fps"
+}
+
+run_bumps() {
+  local size=$1 tag=$2 delay=$3 pid
+  start_xvfb "$size"
+  DISPLAY="$display" "$bumps" --root --delay "$delay" 2>/dev/null &
+  pid=$!
+  pids+=("$pid")
+  sleep 1
+  measure_cpu "$pid" "$work/bumps-$tag"
+  stop "$pid"
+  stop "$xvfb_pid"
+}
+
+# The share of marevo's own CPU outside renderFrame, from perf samples.
+host_share() {
+  local size=$1 pid
+  command -v perf >/dev/null || { echo "n/a (no perf)"; return; }
+  start_xvfb "$size"
+  DISPLAY="$display" WAYLAND_DISPLAY= "$program" 2>/dev/null &
+  pid=$!
+  sleep 1.5
+  perf record -q -g -F 997 -p "$pid" -o "$work/perf.data" -- sleep "$seconds" >/dev/null 2>&1 || true
   DISPLAY="$display" xdotool key space
-fi
-status=0
-wait "$saver_pid" || status=$?
-ended=$(now)
-saver_pid=""
+  wait "$pid" 2>/dev/null || true
+  stop "$xvfb_pid"
+  perf report -i "$work/perf.data" --children --stdio --sort symbol 2>/dev/null |
+    awk '/renderFrame/ && $1 ~ /%$/ && !done { gsub("%", "", $1); print 100 - $1; done = 1 }'
+}
 
-awk -v s0="$saver_start" -v s1="$saver_end" -v x0="$xvfb_start" -v x1="$xvfb_end" \
-    -v t0="$t0" -v t1="$t1" -v launched="$launched" -v stamp="$stamp" -v peak="$peak_kb" \
-    -v size="$size" -v seconds="$seconds" -v status="$status" -v hosted="$hosted" \
-    -v ending="$ending" -v ended="$ended" 'BEGIN {
-  wall = t1 - t0
-  printf "screen               %s (Xvfb, 24-bit)%s\n", size, (hosted ? ", hosted in the root window" : "")
-  printf "time to first frame  %.0f ms\n", (stamp - launched) * 1000
-  printf "CPU share (saver)    %.2f %% of one core over %d s of frames\n", (s1 - s0) / 1e9 / wall * 100, seconds
-  printf "CPU share (saver)    %.2f %% of one core from launch on\n", s1 / 1e9 / (t1 - launched) * 100
-  printf "CPU share (Xvfb)     %.2f %% of one core (the X server taking the frames)\n", (x1 - x0) / 1e9 / wall * 100
-  printf "peak memory (saver)  %.1f MiB max RSS\n", peak / 1024
-  if (hosted) {
-    printf "end on SIGTERM       %.0f ms from the signal to the end of the saver\n", (ended - ending) * 1000
-    printf "exit code on SIGTERM %d\n", status
-  } else {
-    printf "exit code on a key   %d\n", status
-  }
-}'
+for size in $sizes; do
+  tag=${size/x/-}
+  echo "== $size: calibrating bumps to marevo's rate" >&2
+  run_marevo "$size" "$tag-probe"
+  rate=$(cat "$work/marevo-$tag-probe-fps")
+  read -r delay bumps_fps < <(calibrate_bumps "$size" "$rate")
+  for round in $(seq "$rounds"); do
+    echo "== $size: round $round of $rounds" >&2
+    run_marevo "$size" "$tag"
+    [ -z "$hosted" ] || run_marevo "$size" "$tag-hosted" hosted
+    run_bumps "$size" "$tag" "$delay"
+  done
+  host=$(host_share "$size")
+  m_own=$(cut -d' ' -f1 "$work/marevo-$tag" | median)
+  m_x=$(cut -d' ' -f2 "$work/marevo-$tag" | median)
+  b_own=$(cut -d' ' -f1 "$work/bumps-$tag" | median)
+  b_x=$(cut -d' ' -f2 "$work/bumps-$tag" | median)
+  awk -v size="$size" -v rounds="$rounds" -v seconds="$seconds" -v m_own="$m_own" -v m_x="$m_x" \
+      -v b_own="$b_own" -v b_x="$b_x" -v delay="$delay" -v b_fps="$bumps_fps" \
+      -v m_fps="$(median < "$work/marevo-$tag-fps")" -v first="$(median < "$work/marevo-$tag-first")" \
+      -v memory="$(median < "$work/marevo-$tag-memory")" -v host="$host" \
+      -v rows_m="$(tr '\n' ';' < "$work/marevo-$tag")" -v rows_b="$(tr '\n' ';' < "$work/bumps-$tag")" 'BEGIN {
+    printf "screen %s (Xvfb, 24-bit), medians of %d interleaved rounds of %d s\n", size, rounds, seconds
+    printf "  %-8s %6s %8s %8s %8s\n", "", "fps", "own %", "X %", "total %"
+    printf "  %-8s %6.1f %8.2f %8.2f %8.2f\n", "marevo", m_fps, m_own, m_x, m_own + m_x
+    printf "  %-8s %6d %8.2f %8.2f %8.2f   (-delay %d)\n", "bumps", b_fps, b_own, b_x, b_own + b_x, delay
+    printf "  ratio marevo / bumps: own %.2f, X %.2f, total %.2f\n", m_own / b_own, m_x / b_x,
+           (m_own + m_x) / (b_own + b_x)
+    printf "  marevo: time to first frame %.0f ms, peak memory %.1f MiB, host part of its own CPU %s%%\n",
+           first, memory, host
+    printf "  rounds (own X): marevo %s bumps %s\n", rows_m, rows_b
+  }'
+  if [ -n "$hosted" ]; then
+    h_own=$(cut -d' ' -f1 "$work/marevo-$tag-hosted" | median)
+    h_x=$(cut -d' ' -f2 "$work/marevo-$tag-hosted" | median)
+    awk -v m_own="$m_own" -v m_x="$m_x" -v h_own="$h_own" -v h_x="$h_x" \
+        -v h_fps="$(median < "$work/marevo-$tag-hosted-fps")" \
+        -v first="$(median < "$work/marevo-$tag-hosted-first")" \
+        -v memory="$(median < "$work/marevo-$tag-hosted-memory")" \
+        -v end="$(median < "$work/marevo-$tag-hosted-end")" \
+        -v rows_h="$(tr '\n' ';' < "$work/marevo-$tag-hosted")" 'BEGIN {
+      printf "  hosted   %6.1f %8.2f %8.2f %8.2f   (in the root window it is handed)\n", h_fps, h_own, h_x,
+             h_own + h_x
+      printf "  ratio hosted / own window: own %.2f, X %.2f, total %.2f\n", h_own / m_own, h_x / m_x,
+             (h_own + h_x) / (m_own + m_x)
+      printf "  hosted: time to first frame %.0f ms, peak memory %.1f MiB, end on SIGTERM %.0f ms\n",
+             first, memory, end
+      printf "  rounds (own X): hosted %s\n", rows_h
+    }'
+  fi
+done

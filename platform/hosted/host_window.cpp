@@ -1,5 +1,7 @@
 #include "platform/hosted/host_window.h"
 
+#include "platform/x11/server_scaled_window.h"
+
 #include <X11/Xlib.h>
 #include <poll.h>
 #include <unistd.h>
@@ -13,11 +15,26 @@ namespace {
 
 // The host's window can vanish between any two of our requests (the daemon
 // destroys it right after asking us to end), so the X server's complaints
-// are expected: they are counted, never printed.
+// about it, and about what draws onto it, are expected: they are counted,
+// never printed. Any other refusal is a fault of ours or of the server:
+// one line and status 2, as on our own windows.
 int refusedRequests = 0;
-int noteRefusal(Display*, XErrorEvent*) {
-    ++refusedRequests;
-    return 0;
+unsigned long watchedWindow = 0;
+const x11::ServerScaledWindow* watchedPresenter = nullptr;
+bool presenterClosing = false;
+
+int noteRefusal(Display* display, XErrorEvent* error) {
+    const unsigned long resource = error->resourceid;
+    if (resource == watchedWindow || presenterClosing ||
+        (watchedPresenter && watchedPresenter->drawsWith(resource))) {
+        ++refusedRequests;
+        return 0;
+    }
+    char text[160] = "";
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    std::fprintf(stderr, "marevo: display %s refused a request (%s, request %d.%d)\n",
+                 DisplayString(display), text, error->request_code, error->minor_code);
+    std::_Exit(2);
 }
 
 // The connection broke (the X server ended, or killed our client): the end
@@ -44,6 +61,7 @@ std::unique_ptr<HostWindow> HostWindow::open(unsigned long id, std::string& prob
                   "\" to draw in window " + hex(id);
         return nullptr;
     }
+    watchedWindow = id;
     XSetErrorHandler(noteRefusal);
     XSetIOErrorHandler(connectionBroken);
     const int before = refusedRequests;
@@ -70,6 +88,11 @@ HostWindow::HostWindow(Display* display, unsigned long window, int width, int he
     : display_(display), window_(window), width_(width), height_(height) {}
 
 HostWindow::~HostWindow() { XCloseDisplay(display_); }
+
+void HostWindow::drawnBy(const x11::ServerScaledWindow* presenter, bool closing) {
+    watchedPresenter = presenter;
+    presenterClosing = closing;
+}
 
 bool HostWindow::takeEvents() {
     bool redraw = false;

@@ -10,6 +10,10 @@
 
 struct _XDisplay;
 
+namespace platform::x11 {
+class ServerScaledWindow;
+}
+
 namespace platform::hosted {
 
 class HostWindow {
@@ -25,6 +29,11 @@ public:
     unsigned long window() const { return window_; }
     int width() const { return width_; }
     int height() const { return height_; }
+
+    // The presenter drawing onto the window: the X server's refusals on what
+    // it draws with, like those on the window, mean the window is gone.
+    // `closing` while it frees its resources (some went with the window).
+    void drawnBy(const x11::ServerScaledWindow* presenter, bool closing = false);
 
     // Handles every pending event without waiting. True when the window must
     // be drawn anew (exposed or resized).

@@ -7,11 +7,13 @@
 #include "platform/hosted/hosted_screen.h"
 #include "platform/sdl/first_frame_stamp.h"
 #include "platform/sdl/refresh_clock.h"
+#include "platform/x11/visual_layout.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string>
 #include <thread>
 
 namespace platform::hosted {
@@ -31,13 +33,15 @@ public:
     void openDeviceWindow(int display) override {
         if (display != 0 || screen_) return;
         screen_.emplace(*window_);
-        if (screen_->drawable()) return;
+        // A window gone already ends the saver quietly, as it does later.
+        if (screen_->drawable() || window_->gone()) return;
         // A black window that keeps drawing would hide the failure: end as
         // the saver ends on a desktop that cannot show it.
-        std::fprintf(stderr,
-                     "marevo: cannot show frames in window 0x%lx: the X server lacks shared "
-                     "images or Render at 24 bits for it\n",
-                     window_->window());
+        std::string why;
+        if (x11::layoutOfWindow(window_->display(), window_->window(), why))
+            why = "the X server lacks shared images, or Render to scale them";
+        std::fprintf(stderr, "marevo: cannot show frames in window 0x%lx: %s\n", window_->window(),
+                     why.c_str());
         std::_Exit(2);
     }
     void closeDeviceWindow(int display) override {
@@ -106,7 +110,9 @@ HostedHost* instance = nullptr;
 }  // namespace
 
 void hostIn(std::unique_ptr<HostWindow> window) {
-    if (!instance) instance = new HostedHost(std::move(window));
+    if (instance) return;
+    instance = new HostedHost(std::move(window));
+    std::atexit(sdl::reportFramesShown);  // where measuring
 }
 
 Host* hostedHost() { return instance; }

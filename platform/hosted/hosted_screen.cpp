@@ -35,7 +35,17 @@ Area clip(const RECT& rect, DWORD width, DWORD height) {
 }  // namespace
 
 HostedScreen::HostedScreen(HostWindow& window)
-    : presenter_(x11::ServerScaledWindow::attach(window.display(), window.window())) {}
+    : window_(window),
+      presenter_(x11::ServerScaledWindow::attach(window.display(), window.window())) {
+    window_.drawnBy(presenter_.get());
+}
+
+HostedScreen::~HostedScreen() {
+    // What the presenter frees may already be gone with the window.
+    window_.drawnBy(nullptr, true);
+    presenter_.reset();
+    window_.drawnBy(nullptr);
+}
 
 bool HostedScreen::present(const DisplayFrame& frame) {
     if (!presenter_ || !frame.pixels || frame.bitsPerPixel != 8) return false;
@@ -71,14 +81,9 @@ bool HostedScreen::present(const DisplayFrame& frame) {
 
 bool HostedScreen::draw(Area changed, const DisplayFrame* fresh) {
     const bool whole = stale_;
-    if (whole)
-        for (std::size_t i = 0; i < colours_.size(); ++i) {
-            const PALETTEENTRY& entry = palette_[i];
-            colours_[i] = hasPalette_ ? presenter_->pixelOf(entry.peRed, entry.peGreen, entry.peBlue)
-                                      : presenter_->pixelOf(0, 0, 0);
-        }
+    if (whole) presenter_->usePalette(hasPalette_ ? palette_.data() : nullptr);
     if (!presenter_->draw(indices_.data(), static_cast<long>(width_), static_cast<int>(width_),
-                          static_cast<int>(height_), changed, shown_, whole, colours_,
+                          static_cast<int>(height_), changed, shown_, whole,
                           fresh ? fresh->pixels : nullptr, fresh ? fresh->pitch : 0))
         return false;
     stale_ = false;

@@ -18,6 +18,9 @@ class HostWindow;
 class HostedScreen {
 public:
     explicit HostedScreen(HostWindow& window);
+    ~HostedScreen();
+    HostedScreen(const HostedScreen&) = delete;
+    HostedScreen& operator=(const HostedScreen&) = delete;
 
     // Whether the X server can take our frames for this window.
     bool drawable() const { return presenter_ != nullptr; }
@@ -32,6 +35,7 @@ public:
 private:
     bool draw(sdl::Area changed, const DisplayFrame* fresh);
 
+    HostWindow& window_;
     std::unique_ptr<x11::ServerScaledWindow> presenter_;
     DWORD width_ = 0;
     DWORD height_ = 0;
@@ -39,7 +43,6 @@ private:
     sdl::Area shown_;                    // every pixel written so far
     std::array<PALETTEENTRY, 256> palette_{};
     bool hasPalette_ = false;
-    std::array<std::uint32_t, 256> colours_{};
     bool stale_ = true;
 };
 

@@ -3,6 +3,8 @@
 #include "platform/host/input.h"
 #include "platform/sdl/screens.h"
 #include "platform/sdl/virtual_keys.h"
+#include "platform/sdl/x_desktop_loss.h"
+#include "platform/sdl/x_focus.h"
 
 #include <SDL.h>
 
@@ -88,6 +90,9 @@ bool handle(const SDL_Event& event) {
             return true;
         case SDL_QUIT:
             return requestClose();
+        case SDL_SYSWMEVENT:
+            noteXEvent(*event.syswm.msg);
+            return false;
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -100,6 +105,10 @@ bool handle(const SDL_Event& event) {
                 case SDL_WINDOWEVENT_CLOSE:
                     return requestClose();
                 case SDL_WINDOWEVENT_EXPOSED:
+                    // What covered the window has gone: perhaps with the focus.
+                    takeAbandonedFocus(SDL_GetWindowFromID(event.window.windowID));
+                    redrawScreen(event.window.windowID);
+                    return false;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     redrawScreen(event.window.windowID);
                     return false;

@@ -5,16 +5,30 @@
 #include <ctime>
 
 namespace platform::sdl {
+namespace {
+
+bool measuring() {
+    static const bool wanted = std::getenv("MAREVO_FIRST_FRAME_STAMP") != nullptr;
+    return wanted;
+}
+
+long long framesShown = 0;
+timespec lastShown{};
+
+}  // namespace
 
 void noteFrameShown() {
-    static bool stamped = false;
-    if (stamped) return;
-    stamped = true;
-    if (!std::getenv("MAREVO_FIRST_FRAME_STAMP")) return;
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    std::fprintf(stderr, "marevo: first frame at %lld.%06ld\n", static_cast<long long>(now.tv_sec),
-                 now.tv_nsec / 1000);
+    if (!measuring()) return;
+    clock_gettime(CLOCK_REALTIME, &lastShown);
+    if (framesShown++ == 0)
+        std::fprintf(stderr, "marevo: first frame at %lld.%06ld\n",
+                     static_cast<long long>(lastShown.tv_sec), lastShown.tv_nsec / 1000);
+}
+
+void reportFramesShown() {
+    if (!measuring() || framesShown == 0) return;
+    std::fprintf(stderr, "marevo: %lld frames shown, the last at %lld.%06ld\n", framesShown,
+                 static_cast<long long>(lastShown.tv_sec), lastShown.tv_nsec / 1000);
 }
 
 }  // namespace platform::sdl

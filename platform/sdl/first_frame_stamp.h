@@ -1,10 +1,14 @@
-// For measuring start-up: with MAREVO_FIRST_FRAME_STAMP set in the
-// environment, the moment the first frame reaches the desktop is written to
-// stderr once, as "marevo: first frame at <seconds since the epoch>".
+// For measuring: with MAREVO_FIRST_FRAME_STAMP set in the environment, the
+// moment the first frame reaches the desktop is written to stderr once, as
+// "marevo: first frame at <seconds since the epoch>", and as the saver ends,
+// "marevo: <N> frames shown, the last at <seconds since the epoch>".
 #pragma once
 
 namespace platform::sdl {
 
 void noteFrameShown();
+
+// Writes the count of frames shown (where measuring).
+void reportFramesShown();
 
 }  // namespace platform::sdl

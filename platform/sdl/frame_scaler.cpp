@@ -81,8 +81,9 @@ Area FrameScaler::windowAreaOf(Area frameArea) const {
     return Area{target_.x + x0, target_.y + y0, x1 - x0, y1 - y0};
 }
 
+template <typename Pixel>
 void FrameScaler::draw(const std::uint8_t* frame, long framePitch, Area frameArea,
-                         const std::array<std::uint32_t, 256>& colours, std::uint32_t* window,
+                         const std::array<std::uint32_t, 256>& colours, Pixel* window,
                          long windowPitchBytes) const {
     const Area area = windowAreaOf(frameArea);
     if (area.empty()) return;
@@ -93,11 +94,11 @@ void FrameScaler::draw(const std::uint8_t* frame, long framePitch, Area frameAre
     // counted from the area's first frame column.
     const std::uint16_t* const columns = sourceColumn_.data() + (area.x - target_.x);
     auto* const base = reinterpret_cast<std::uint8_t*>(window);
-    const std::size_t rowBytes = static_cast<std::size_t>(area.width) * sizeof(std::uint32_t);
-    const std::uint32_t* previous = nullptr;
+    const std::size_t rowBytes = static_cast<std::size_t>(area.width) * sizeof(Pixel);
+    const Pixel* previous = nullptr;
     int previousSource = -1;
     for (int y = area.y; y < area.y + area.height; ++y) {
-        auto* out = reinterpret_cast<std::uint32_t*>(base + y * windowPitchBytes) + area.x;
+        auto* out = reinterpret_cast<Pixel*>(base + y * windowPitchBytes) + area.x;
         const int sourceRow = sourceRow_[static_cast<std::size_t>(y - target_.y)];
         if (sourceRow == previousSource) {
             // An enlarged frame row covers several window rows: copy the one
@@ -112,6 +113,21 @@ void FrameScaler::draw(const std::uint8_t* frame, long framePitch, Area frameAre
         previous = out;
         previousSource = sourceRow;
     }
+}
+
+template void FrameScaler::draw(const std::uint8_t*, long, Area,
+                                  const std::array<std::uint32_t, 256>&, std::uint8_t*, long) const;
+template void FrameScaler::draw(const std::uint8_t*, long, Area,
+                                  const std::array<std::uint32_t, 256>&, std::uint16_t*,
+                                  long) const;
+template void FrameScaler::draw(const std::uint8_t*, long, Area,
+                                  const std::array<std::uint32_t, 256>&, std::uint32_t*,
+                                  long) const;
+
+template <typename Pixel>
+void FrameScaler::spreadRow(const std::uint32_t* converted, int left,
+                              const std::uint16_t* columns, int width, Pixel* out) const {
+    for (int x = 0; x < width; ++x) out[x] = static_cast<Pixel>(converted[columns[x] - left]);
 }
 
 void FrameScaler::spreadRow(const std::uint32_t* converted, int left,

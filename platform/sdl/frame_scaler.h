@@ -1,4 +1,4 @@
-// Turns a palettized frame into the 32-bit pixels of a window: the frame
+// Turns a palettized frame into the pixels of a window: the frame
 // is scaled to fit with its aspect ratio kept, nearest-neighbour, and each
 // index goes through the colour table in the same pass.
 #pragma once
@@ -39,9 +39,10 @@ public:
 
     // Writes the window pixels of the frame area: each pixel takes the
     // colour of the frame pixel nearest to its centre. `window` points at
-    // the window's pixel (0, 0).
+    // the window's pixel (0, 0); pixels of 1, 2 or 4 bytes.
+    template <typename Pixel>
     void draw(const std::uint8_t* frame, long framePitch, Area frameArea,
-              const std::array<std::uint32_t, 256>& colours, std::uint32_t* window,
+              const std::array<std::uint32_t, 256>& colours, Pixel* window,
               long windowPitchBytes) const;
 
     Area target() const { return target_; }
@@ -66,6 +67,9 @@ private:
 
     void spreadRow(const std::uint32_t* converted, int left, const std::uint16_t* columns,
                    int width, std::uint32_t* out) const;
+    template <typename Pixel>
+    void spreadRow(const std::uint32_t* converted, int left, const std::uint16_t* columns,
+                   int width, Pixel* out) const;
 };
 
 }  // namespace platform::sdl

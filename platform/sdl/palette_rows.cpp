@@ -1,5 +1,6 @@
 #include "platform/sdl/palette_rows.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform::sdl {
@@ -18,10 +19,11 @@ void convertRowPortable(const std::uint8_t* __restrict in, int left, int right,
     for (; x < right; ++x) out[x] = colour[in[x]];
 }
 
-void convertChangedRowPortable(const std::uint8_t* __restrict in, std::uint8_t* __restrict kept,
+Span convertChangedRowPortable(const std::uint8_t* __restrict in, std::uint8_t* __restrict kept,
                                int left, int right, const Colours& colours,
                                std::uint32_t* __restrict out) {
     const std::uint32_t* __restrict colour = colours.data();
+    Span converted{right, left};
     int x = left;
     for (; x + 8 <= right; x += 8) {
         std::uint64_t now;
@@ -31,12 +33,74 @@ void convertChangedRowPortable(const std::uint8_t* __restrict in, std::uint8_t* 
         if (now == before) continue;
         std::memcpy(kept + x, &now, sizeof now);
         for (int k = 0; k < 8; ++k) out[x + k] = colour[(now >> (8 * k)) & 0xFF];
+        converted.left = std::min(converted.left, x);
+        converted.right = x + 8;
     }
     for (; x < right; ++x) {
         if (in[x] == kept[x]) continue;
         kept[x] = in[x];
         out[x] = colour[in[x]];
+        converted.left = std::min(converted.left, x);
+        converted.right = x + 1;
     }
+    return converted.empty() ? Span{} : converted;
+}
+
+namespace {
+
+template <typename Pixel>
+void convertNarrowRow(const std::uint8_t* __restrict in, int left, int right,
+                      const Colours& colours, Pixel* __restrict out) {
+    for (int x = left; x < right; ++x) out[x] = static_cast<Pixel>(colours[in[x]]);
+}
+
+template <typename Pixel>
+Span convertChangedNarrowRow(const std::uint8_t* __restrict in, std::uint8_t* __restrict kept,
+                             int left, int right, const Colours& colours,
+                             Pixel* __restrict out) {
+    Span converted{right, left};
+    int x = left;
+    for (; x + 8 <= right; x += 8) {
+        std::uint64_t now;
+        std::uint64_t before;
+        std::memcpy(&now, in + x, sizeof now);
+        std::memcpy(&before, kept + x, sizeof before);
+        if (now == before) continue;
+        std::memcpy(kept + x, &now, sizeof now);
+        for (int k = 0; k < 8; ++k) out[x + k] = static_cast<Pixel>(colours[in[x + k]]);
+        converted.left = std::min(converted.left, x);
+        converted.right = x + 8;
+    }
+    for (; x < right; ++x) {
+        if (in[x] == kept[x]) continue;
+        kept[x] = in[x];
+        out[x] = static_cast<Pixel>(colours[in[x]]);
+        converted.left = std::min(converted.left, x);
+        converted.right = x + 1;
+    }
+    return converted.empty() ? Span{} : converted;
+}
+
+}  // namespace
+
+void convertRow(const std::uint8_t* in, int left, int right, const Colours& colours,
+                std::uint16_t* out) {
+    convertNarrowRow(in, left, right, colours, out);
+}
+
+void convertRow(const std::uint8_t* in, int left, int right, const Colours& colours,
+                std::uint8_t* out) {
+    convertNarrowRow(in, left, right, colours, out);
+}
+
+Span convertChangedRow(const std::uint8_t* in, std::uint8_t* kept, int left, int right,
+                       const Colours& colours, std::uint16_t* out) {
+    return convertChangedNarrowRow(in, kept, left, right, colours, out);
+}
+
+Span convertChangedRow(const std::uint8_t* in, std::uint8_t* kept, int left, int right,
+                       const Colours& colours, std::uint8_t* out) {
+    return convertChangedNarrowRow(in, kept, left, right, colours, out);
 }
 
 void convertRow(const std::uint8_t* in, int left, int right, const Colours& colours,
@@ -48,13 +112,13 @@ void convertRow(const std::uint8_t* in, int left, int right, const Colours& colo
     chosen(in, left, right, colours, out);
 }
 
-void convertChangedRow(const std::uint8_t* in, std::uint8_t* kept, int left, int right,
+Span convertChangedRow(const std::uint8_t* in, std::uint8_t* kept, int left, int right,
                        const Colours& colours, std::uint32_t* out) {
     static const ConvertChangedRow chosen = [] {
         const ConvertChangedRow vector = vectorChangedRowConverter();
         return vector ? vector : convertChangedRowPortable;
     }();
-    chosen(in, kept, left, right, colours, out);
+    return chosen(in, kept, left, right, colours, out);
 }
 
 }  // namespace platform::sdl

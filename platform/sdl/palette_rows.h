@@ -1,4 +1,5 @@
-// Rows of palette indices turned into window pixel values.
+// Rows of palette indices turned into window pixel values (32-bit pixels
+// unless told).
 #pragma once
 
 #include <array>
@@ -8,6 +9,13 @@ namespace platform::sdl {
 
 using Colours = std::array<std::uint32_t, 256>;
 
+// Columns left..right - 1 of a row.
+struct Span {
+    int left = 0;
+    int right = 0;
+    bool empty() const { return right <= left; }
+};
+
 // out[x] = colours[in[x]] for x in left..right - 1.
 void convertRow(const std::uint8_t* in, int left, int right, const Colours& colours,
                 std::uint32_t* out);
@@ -15,21 +23,32 @@ void convertRow(const std::uint8_t* in, int left, int right, const Colours& colo
 // The same, but only for groups of eight indices (counted from `left`) in
 // which `in` differs from `kept`; `kept` takes on `in` over the whole range.
 // Where a frame is mostly the same as the last (its dark parts above all),
-// comparing costs less than converting.
-void convertChangedRow(const std::uint8_t* in, std::uint8_t* kept, int left, int right,
+// comparing costs less than converting. Returns the columns from the first
+// converted one to the last (empty where nothing changed).
+Span convertChangedRow(const std::uint8_t* in, std::uint8_t* kept, int left, int right,
                        const Colours& colours, std::uint32_t* out);
+
+// The same into pixels of one or two bytes, whose values the colours hold.
+void convertRow(const std::uint8_t* in, int left, int right, const Colours& colours,
+                std::uint16_t* out);
+void convertRow(const std::uint8_t* in, int left, int right, const Colours& colours,
+                std::uint8_t* out);
+Span convertChangedRow(const std::uint8_t* in, std::uint8_t* kept, int left, int right,
+                       const Colours& colours, std::uint16_t* out);
+Span convertChangedRow(const std::uint8_t* in, std::uint8_t* kept, int left, int right,
+                       const Colours& colours, std::uint8_t* out);
 
 // Both without vector instructions, whatever the processor has (the
 // vectorised ones must match them).
 void convertRowPortable(const std::uint8_t* in, int left, int right, const Colours& colours,
                         std::uint32_t* out);
-void convertChangedRowPortable(const std::uint8_t* in, std::uint8_t* kept, int left, int right,
+Span convertChangedRowPortable(const std::uint8_t* in, std::uint8_t* kept, int left, int right,
                                const Colours& colours, std::uint32_t* out);
 
 // Vectorised versions where the processor has them, else null.
 using ConvertRow = void (*)(const std::uint8_t* in, int left, int right, const Colours& colours,
                             std::uint32_t* out);
-using ConvertChangedRow = void (*)(const std::uint8_t* in, std::uint8_t* kept, int left, int right,
+using ConvertChangedRow = Span (*)(const std::uint8_t* in, std::uint8_t* kept, int left, int right,
                                    const Colours& colours, std::uint32_t* out);
 ConvertRow vectorRowConverter();
 ConvertChangedRow vectorChangedRowConverter();

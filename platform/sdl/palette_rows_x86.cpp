@@ -29,11 +29,12 @@ __attribute__((target("avx2"))) void convertRowAvx2(const std::uint8_t* in, int 
     convertRowPortable(in, x, right, colours, out);
 }
 
-__attribute__((target("avx2"))) void convertChangedRowAvx2(const std::uint8_t* in,
+__attribute__((target("avx2"))) Span convertChangedRowAvx2(const std::uint8_t* in,
                                                            std::uint8_t* kept, int left, int right,
                                                            const Colours& colours,
                                                            std::uint32_t* out) {
     const std::uint32_t* colour = colours.data();
+    Span converted{right, left};
     int x = left;
     for (; x + 32 <= right; x += 32) {
         const __m256i now = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x));
@@ -47,9 +48,16 @@ __attribute__((target("avx2"))) void convertChangedRowAvx2(const std::uint8_t* i
             if (((same >> (8 * group)) & 0xFFu) == 0xFFu) continue;
             const int at = x + 8 * group;
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at), coloursOfEight(in + at, colour));
+            if (at < converted.left) converted.left = at;
+            converted.right = at + 8;
         }
     }
-    convertChangedRowPortable(in, kept, x, right, colours, out);
+    const Span tail = convertChangedRowPortable(in, kept, x, right, colours, out);
+    if (!tail.empty()) {
+        if (tail.left < converted.left) converted.left = tail.left;
+        converted.right = tail.right;
+    }
+    return converted.empty() ? Span{} : converted;
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 #include "platform/sdl/frame_scaler.h"
 #include "platform/sdl/full_screen.h"
 #include "platform/x11/server_scaled_window.h"
+#include "platform/sdl/x_desktop_loss.h"
+#include "platform/x11/visual_layout.h"
+
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <array>
@@ -10,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +24,10 @@ namespace {
 struct Screen {
     SDL_Window* window = nullptr;
     Uint32 windowId = 0;
+    unsigned long xWindow = 0;  // the window's X id, where the desktop is X
+    // How the X window's pixels hold colours (SDL's surface format may
+    // say otherwise: at depth 30 it claims 8 bits per component).
+    std::optional<PixelLayout> layout;
     // What the display's frame holds where it has been written; never
     // written pixels show black, as they do on a freshly set mode.
     DWORD width = 0;
@@ -69,19 +78,30 @@ Area clip(const RECT& rect, DWORD width, DWORD height) {
 }
 
 void mapColours(Screen& screen, const SDL_PixelFormat* format) {
+    const PixelLayout layout =
+        screen.layout ? *screen.layout
+                      : PixelLayout{PixelLayout::Kind::packed, format->BytesPerPixel,
+                                    format->Rmask, format->Gmask, format->Bmask};
+    const PALETTEENTRY black{};
     for (std::size_t i = 0; i < screen.colours.size(); ++i) {
-        const PALETTEENTRY& entry = screen.palette[i];
-        screen.colours[i] = screen.hasPalette
-                                ? SDL_MapRGB(format, entry.peRed, entry.peGreen, entry.peBlue)
-                                : SDL_MapRGB(format, 0, 0, 0);
+        const PALETTEENTRY& entry = screen.hasPalette ? screen.palette[i] : black;
+        screen.colours[i] = packColour(layout, entry.peRed, entry.peGreen, entry.peBlue);
     }
 }
 
 // Brings the window's surface and everything derived from it up to date;
-// null when the window has no surface we can draw into.
+// null when the window has no surface we can draw into (packed pixels of
+// 1, 2 or 4 bytes).
 SDL_Surface* prepareSurface(Screen& screen) {
     SDL_Surface* surface = SDL_GetWindowSurface(screen.window);
-    if (!surface || surface->format->BytesPerPixel != 4) return nullptr;
+    if (!surface) return nullptr;
+    const int bytes = surface->format->BytesPerPixel;
+    if (SDL_ISPIXELFORMAT_INDEXED(surface->format->format) || (bytes != 1 && bytes != 2 && bytes != 4) ||
+        (screen.layout && screen.layout->bytesPerPixel != bytes)) {
+        SDL_SetError("its window surface has %s pixels",
+                     SDL_GetPixelFormatName(surface->format->format));
+        return nullptr;
+    }
     if (surface->format->format != screen.surfaceFormat) {
         screen.surfaceFormat = surface->format->format;
         screen.stale = true;
@@ -104,17 +124,10 @@ SDL_Surface* prepareSurface(Screen& screen) {
 bool drawByServer(Screen& screen, Area changed, const DisplayFrame* frame) {
     x11::ServerScaledWindow& server = *screen.server;
     const bool whole = screen.stale;
-    if (whole) {
-        for (std::size_t i = 0; i < screen.colours.size(); ++i) {
-            const PALETTEENTRY& entry = screen.palette[i];
-            screen.colours[i] = screen.hasPalette
-                                    ? server.pixelOf(entry.peRed, entry.peGreen, entry.peBlue)
-                                    : server.pixelOf(0, 0, 0);
-        }
-    }
+    if (whole) server.usePalette(screen.hasPalette ? screen.palette.data() : nullptr);
     if (!server.draw(screen.indices.data(), static_cast<long>(screen.width),
                      static_cast<int>(screen.width), static_cast<int>(screen.height), changed,
-                     screen.shown, whole, screen.colours, frame ? frame->pixels : nullptr,
+                     screen.shown, whole, frame ? frame->pixels : nullptr,
                      frame ? frame->pitch : 0))
         return false;
     screen.stale = false;
@@ -142,15 +155,33 @@ bool draw(Screen& screen, Area changed, const DisplayFrame* frame = nullptr) {
         if (frame) remember(screen, changed, *frame);
     }
     SDL_Surface* surface = prepareSurface(screen);
-    if (!surface) return false;
+    if (!surface) {
+        // Where nothing can be drawn the window would stay black for ever.
+        if (screen.xWindow)
+            endForUnusableDesktop(("no window surface to draw into: " + std::string(SDL_GetError())).c_str());
+        return false;
+    }
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
     const bool whole = screen.stale;
     const Area area = whole ? screen.shown : changed;
     if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-    if (!area.empty())
-        screen.scaler.draw(screen.indices.data(), static_cast<long>(screen.width), area,
-                           screen.colours, static_cast<std::uint32_t*>(surface->pixels),
-                           surface->pitch);
+    if (!area.empty()) {
+        const std::uint8_t* indices = screen.indices.data();
+        const long pitch = static_cast<long>(screen.width);
+        switch (surface->format->BytesPerPixel) {
+            case 1:
+                screen.scaler.draw(indices, pitch, area, screen.colours,
+                                   static_cast<std::uint8_t*>(surface->pixels), surface->pitch);
+                break;
+            case 2:
+                screen.scaler.draw(indices, pitch, area, screen.colours,
+                                   static_cast<std::uint16_t*>(surface->pixels), surface->pitch);
+                break;
+            default:
+                screen.scaler.draw(indices, pitch, area, screen.colours,
+                                   static_cast<std::uint32_t*>(surface->pixels), surface->pitch);
+        }
+    }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     if (whole) {
         screen.stale = false;
@@ -163,7 +194,7 @@ bool draw(Screen& screen, Area changed, const DisplayFrame* frame = nullptr) {
 }
 
 // MAREVO_PRESENT=surface keeps the scaling in this process even where the
-// X server could do it (for comparing the two).
+// X server could do it (for comparing the two); on X the presenter does it.
 bool scaleInProcess() {
     const char* choice = std::getenv("MAREVO_PRESENT");
     return choice && std::string(choice) == "surface";
@@ -179,6 +210,7 @@ void openScreen(int display, const char* title) {
     if (screen.window) return;
     SDL_Rect bounds{};
     SDL_GetDisplayBounds(display, &bounds);
+    if (std::string(SDL_GetCurrentVideoDriver()) == "x11") x11::chooseWindowVisual();
     screen = Screen{};
     screen.window = SDL_CreateWindow(title, bounds.x, bounds.y, bounds.w, bounds.h, SDL_WINDOW_BORDERLESS);
     if (!screen.window) {
@@ -187,8 +219,17 @@ void openScreen(int display, const char* title) {
     }
     makeFullScreen(screen.window);
     screen.windowId = SDL_GetWindowID(screen.window);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(screen.window, &info) && info.subsystem == SDL_SYSWM_X11) {
+        screen.xWindow = info.info.x11.window;
+        // A window that cannot show the frame would stay black for ever.
+        std::string why;
+        screen.layout = x11::layoutOfWindow(info.info.x11.display, screen.xWindow, why);
+        if (!screen.layout) endForUnusableDesktop(why.c_str());
+    }
     SDL_RaiseWindow(screen.window);
-    if (!scaleInProcess()) screen.server = x11::ServerScaledWindow::attach(screen.window);
+    screen.server = x11::ServerScaledWindow::attach(screen.window, scaleInProcess());
     draw(screen, {});
 }
 
@@ -254,6 +295,13 @@ int displayOfWindow(Uint32 windowId) {
 bool anyScreenOpen() {
     return std::any_of(screens.begin(), screens.end(),
                        [](const Screen& screen) { return screen.window != nullptr; });
+}
+
+bool belongsToScreenWindow(unsigned long xResource) {
+    return std::any_of(screens.begin(), screens.end(), [&](const Screen& screen) {
+        return screen.window && (screen.xWindow == xResource ||
+                                 (screen.server && screen.server->drawsWith(xResource)));
+    });
 }
 
 }  // namespace platform::sdl

@@ -26,4 +26,8 @@ int displayOfWindow(Uint32 windowId);
 
 bool anyScreenOpen();
 
+// Whether the X resource is one of the screens' windows, or drawing made
+// onto one (both go when the window does).
+bool belongsToScreenWindow(unsigned long xResource);
+
 }  // namespace platform::sdl

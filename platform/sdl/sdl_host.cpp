@@ -9,6 +9,8 @@
 #include "platform/sdl/refresh_clock.h"
 #include "platform/sdl/screens.h"
 #include "platform/sdl/sdl_host.h"
+#include "platform/sdl/video_start.h"
+#include "platform/sdl/x_desktop_loss.h"
 
 #include <SDL.h>
 
@@ -93,14 +95,9 @@ public:
             SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
             // Window pixels go straight to the display server's shared memory.
             SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-            haveVideo = SDL_Init(SDL_INIT_VIDEO) == 0;
-            if (haveVideo && !showsAnything(SDL_GetCurrentVideoDriver())) {
-                // SDL falls back to drivers that draw into memory only; for a
-                // screen saver that is no desktop at all.
-                SDL_Quit();
-                haveVideo = false;
-            }
+            haveVideo = sdl::startVideo();
             if (haveVideo) {
+                if (std::string(SDL_GetCurrentVideoDriver()) == "x11") sdl::endWithTheXDesktop();
                 SDL_StopTextInput();
                 std::atexit(shutDown);
             }
@@ -109,12 +106,8 @@ public:
     }
 
 private:
-    static bool showsAnything(const char* driver) {
-        const std::string name = driver ? driver : "";
-        return name != "offscreen" && name != "dummy";
-    }
-
     static void shutDown() {
+        sdl::reportFramesShown();
         sdl::closeAllScreens();
         SDL_Quit();
     }

@@ -1,9 +1,10 @@
 #include "platform/x11/server_scaled_window.h"
 
 #include "platform/sdl/palette_rows.h"
+#include "platform/sdl/pixel_layout.h"
+#include "platform/x11/visual_layout.h"
 
 #include <SDL_syswm.h>
-#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/Xrender.h>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace platform::x11 {
 
@@ -20,10 +22,21 @@ using namespace sdl;
 struct ServerScaledWindow::State {
     Display* display = nullptr;
     Window window = 0;
+    Visual* visual = nullptr;
+    int depth = 0;
+    PixelLayout layout;
+    bool indexed = false;    // shown through `colormap`
+    bool scaleHere = false;  // into an image of the window's size
+    Colormap colormap = 0;
+    Colours colours{};
+    std::uint8_t darkest = 0;  // the index that shows black best
     XShmSegmentInfo segment{};
-    XImage* image = nullptr;  // the frame's colours, in the shared segment
-    Pixmap pixmap = 0;        // the frame on the server
+    XImage* image = nullptr;  // frame size (packed) or window size (indexed)
+    Pixmap pixmap = 0;        // the frame on the server (packed)
+    bool pixmapsShared = false;  // the server makes pixmaps in shared segments
+    bool sharedPixmap = false;   // `pixmap` is `image`'s segment
     GC gc = nullptr;
+    XRenderPictFormat* format = nullptr;
     Picture source = 0;
     Picture destination = 0;
     int width = 0;  // frame size the image and pixmap have
@@ -36,11 +49,20 @@ struct ServerScaledWindow::State {
     ~State() {
         if (!display) return;
         if (destination) XRenderFreePicture(display, destination);
-        if (source) XRenderFreePicture(display, source);
-        if (gc) XFreeGC(display, gc);
-        if (pixmap) XFreePixmap(display, pixmap);
+        dropPicture();
         dropImage();
+        if (gc) XFreeGC(display, gc);
+        if (colormap) XFreeColormap(display, colormap);
         XSync(display, False);
+    }
+
+    XImage* sharedImage(int imageWidth, int imageHeight, bool serverWrites = false);
+
+    void dropPicture() {
+        if (source) XRenderFreePicture(display, source);
+        if (pixmap) XFreePixmap(display, pixmap);
+        source = 0;
+        pixmap = 0;
     }
 
     void dropImage() {
@@ -63,7 +85,7 @@ int noteAttachFailure(Display*, XErrorEvent*) {
 }
 
 // A shared segment the server can attach (it cannot over the network).
-bool attachSegment(Display* display, XShmSegmentInfo& segment, std::size_t bytes) {
+bool attachSegment(Display* display, XShmSegmentInfo& segment, std::size_t bytes, bool writable) {
     segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
     if (segment.shmid < 0) return false;
     segment.shmaddr = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
@@ -71,7 +93,7 @@ bool attachSegment(Display* display, XShmSegmentInfo& segment, std::size_t bytes
         shmctl(segment.shmid, IPC_RMID, nullptr);
         return false;
     }
-    segment.readOnly = True;
+    segment.readOnly = writable ? False : True;
     XSync(display, False);
     attachFailed = false;
     auto previous = XSetErrorHandler(noteAttachFailure);
@@ -87,90 +109,197 @@ bool attachSegment(Display* display, XShmSegmentInfo& segment, std::size_t bytes
     return true;
 }
 
+// Rows of frame pixels that go to the window together: the bounding
+// box of what changed in them, one composite each.
+constexpr int bandRows = 16;
+
+// The area's indices into pixels of the image's rows, remembering the
+// fresh ones; hands on each band's bounding box of converted pixels.
+template <typename Pixel, typename Show>
+void convertArea(XImage* image, std::uint8_t* remembered, long pitch, const std::uint8_t* fresh,
+                 long freshPitch, int left, int top, int right, int bottom,
+                 const Colours& colours, Show show) {
+    Span band{right, left};
+    int bandTop = top;
+    for (int y = top; y < bottom; ++y) {
+        std::uint8_t* kept = remembered + y * pitch;
+        auto* out = reinterpret_cast<Pixel*>(image->data + y * image->bytes_per_line);
+        Span converted{left, right};
+        if (fresh)
+            converted = convertChangedRow(fresh + y * freshPitch, kept, left, right, colours, out);
+        else
+            convertRow(kept, left, right, colours, out);
+        if (!converted.empty()) {
+            if (band.empty()) bandTop = y;
+            band.left = std::min(band.left, converted.left);
+            band.right = std::max(band.right, converted.right);
+        }
+        if (!band.empty() && (y + 1 - bandTop == bandRows || y + 1 == bottom)) {
+            show(Area{band.left, bandTop, band.right - band.left, y + 1 - bandTop});
+            band = Span{right, left};
+        }
+    }
+}
+
 }  // namespace
 
-std::unique_ptr<ServerScaledWindow> ServerScaledWindow::attach(SDL_Window* window) {
+// A shared image in the window's layout; null when the server refuses.
+XImage* ServerScaledWindow::State::sharedImage(int imageWidth, int imageHeight,
+                                               bool serverWrites) {
+    XImage* made = XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr,
+                                   &segment, static_cast<unsigned>(imageWidth),
+                                   static_cast<unsigned>(imageHeight));
+    if (!made) return nullptr;
+    if (made->bits_per_pixel != 8 * layout.bytesPerPixel ||
+        !attachSegment(display, segment,
+                       static_cast<std::size_t>(made->bytes_per_line) * imageHeight,
+                       serverWrites)) {
+        XDestroyImage(made);
+        return nullptr;
+    }
+    made->data = segment.shmaddr;
+    return made;
+}
+
+std::unique_ptr<ServerScaledWindow> ServerScaledWindow::attach(SDL_Window* window,
+                                                               bool scaleHere) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
-    return attach(info.info.x11.display, info.info.x11.window);
+    return attach(info.info.x11.display, info.info.x11.window, scaleHere);
 }
 
-std::unique_ptr<ServerScaledWindow> ServerScaledWindow::attach(Display* display, Window window) {
-    int event = 0;
-    int error = 0;
-    if (!XShmQueryExtension(display) || !XRenderQueryExtension(display, &event, &error))
-        return nullptr;
+std::unique_ptr<ServerScaledWindow> ServerScaledWindow::attach(Display* display, Window window,
+                                                               bool scaleHere) {
+    if (!XShmQueryExtension(display)) return nullptr;
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, window, &attributes)) return nullptr;
-    const Visual* visual = attributes.visual;
-    if (attributes.depth != 24 || visual->red_mask != 0xFF0000 || visual->green_mask != 0xFF00 ||
-        visual->blue_mask != 0xFF)
-        return nullptr;
-    XRenderPictFormat* format = XRenderFindVisualFormat(display, attributes.visual);
-    if (!format) return nullptr;
+    std::string why;
+    const std::optional<PixelLayout> layout =
+        layoutOfVisual(display, attributes.visual, attributes.depth, why);
+    if (!layout) return nullptr;
     auto state = std::make_unique<State>();
+    state->visual = attributes.visual;
+    state->depth = attributes.depth;
+    state->layout = *layout;
+    state->indexed = layout->kind == PixelLayout::Kind::indexed;
+    state->scaleHere = scaleHere || state->indexed;
+    if (!state->scaleHere) {
+        int event = 0;
+        int error = 0;
+        if (!XRenderQueryExtension(display, &event, &error)) return nullptr;
+        state->format = XRenderFindVisualFormat(display, attributes.visual);
+        if (!state->format) return nullptr;
+        int major = 0;
+        int minor = 0;
+        Bool pixmaps = False;
+        state->pixmapsShared = XShmQueryVersion(display, &major, &minor, &pixmaps) && pixmaps &&
+                               XShmPixmapFormat(display) == ZPixmap;
+    }
     state->display = display;
     state->window = window;
-    state->destination = XRenderCreatePicture(display, state->window, format, 0, nullptr);
-    state->gc = XCreateGC(display, state->window, 0, nullptr);
-    return std::unique_ptr<ServerScaledWindow>(new ServerScaledWindow(std::move(state)));
+    if (state->indexed) {
+        // All 256 entries ours; shown at once, as a full-screen 8-bit mode's
+        // palette is (a window manager would install it when the window
+        // takes the focus; without one nobody else would).
+        state->colormap = XCreateColormap(display, window, attributes.visual, AllocAll);
+        XSetWindowColormap(display, window, state->colormap);
+        XInstallColormap(display, state->colormap);
+    }
+    if (!state->scaleHere)
+        state->destination = XRenderCreatePicture(display, window, state->format, 0, nullptr);
+    state->gc = XCreateGC(display, window, 0, nullptr);
+    auto presenter = std::unique_ptr<ServerScaledWindow>(new ServerScaledWindow(std::move(state)));
+    presenter->usePalette(nullptr);
+    return presenter;
 }
 
 ServerScaledWindow::ServerScaledWindow(std::unique_ptr<State> state) : state_(std::move(state)) {}
 ServerScaledWindow::~ServerScaledWindow() = default;
 
-std::uint32_t ServerScaledWindow::pixelOf(std::uint8_t red, std::uint8_t green,
-                                          std::uint8_t blue) const {
-    return (std::uint32_t{red} << 16) | (std::uint32_t{green} << 8) | blue;
+bool ServerScaledWindow::drawsWith(unsigned long resource) const {
+    // All made against the window: when it goes, requests on them fail too.
+    const State& s = *state_;
+    return resource != 0 && (resource == s.window || resource == s.destination ||
+                             resource == s.pixmap || resource == s.source ||
+                             (s.gc && resource == XGContextFromGC(s.gc)));
+}
+
+void ServerScaledWindow::usePalette(const PALETTEENTRY* palette) {
+    State& s = *state_;
+    const PALETTEENTRY black{};
+    if (!s.indexed) {
+        for (std::size_t i = 0; i < s.colours.size(); ++i) {
+            const PALETTEENTRY& entry = palette ? palette[i] : black;
+            s.colours[i] = packColour(s.layout, entry.peRed, entry.peGreen, entry.peBlue);
+        }
+        return;
+    }
+    std::array<XColor, 256> entries{};
+    int darkness = 3 * 255 + 1;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const PALETTEENTRY& entry = palette ? palette[i] : black;
+        s.colours[i] = static_cast<std::uint32_t>(i);
+        entries[i].pixel = i;
+        entries[i].red = static_cast<unsigned short>(entry.peRed * 257);
+        entries[i].green = static_cast<unsigned short>(entry.peGreen * 257);
+        entries[i].blue = static_cast<unsigned short>(entry.peBlue * 257);
+        entries[i].flags = DoRed | DoGreen | DoBlue;
+        const int sum = entry.peRed + entry.peGreen + entry.peBlue;
+        if (sum < darkness) {
+            darkness = sum;
+            s.darkest = static_cast<std::uint8_t>(i);
+        }
+    }
+    XStoreColors(s.display, s.colormap, entries.data(), static_cast<int>(entries.size()));
 }
 
 bool ServerScaledWindow::draw(std::uint8_t* remembered, long pitch, int width, int height,
-                              Area changed, Area shown, bool whole,
-                              const std::array<std::uint32_t, 256>& colours,
-                              const std::uint8_t* fresh, long freshPitch) {
+                              Area changed, Area shown, bool whole, const std::uint8_t* fresh,
+                              long freshPitch) {
     State& s = *state_;
     Display* display = s.display;
     if (width <= 0 || height <= 0) {  // nothing to show yet: a black window
-        const XRenderColor black{0, 0, 0, 0xFFFF};
-        XRenderFillRectangle(display, PictOpSrc, s.destination, &black, 0, 0, 0x7FFF, 0x7FFF);
+        if (s.scaleHere) {
+            XSetForeground(display, s.gc, s.indexed ? s.darkest : 0);
+            XFillRectangle(display, s.window, s.gc, 0, 0, 0x7FFF, 0x7FFF);
+        } else {
+            const XRenderColor black{0, 0, 0, 0xFFFF};
+            XRenderFillRectangle(display, PictOpSrc, s.destination, &black, 0, 0, 0x7FFF, 0x7FFF);
+        }
         XFlush(display);
         return true;
     }
-    if (width != s.width || height != s.height || !s.image) {
-        // An image and a pixmap of the frame's size.
+    if (width != s.width || height != s.height || (!s.scaleHere && !s.image)) {
+        // An image and a pixmap of the frame's size (scaling here, the
+        // image has the window's size: made below).
+        s.dropPicture();
         s.dropImage();
-        if (s.source) XRenderFreePicture(display, s.source);
-        if (s.pixmap) XFreePixmap(display, s.pixmap);
-        s.source = 0;
-        s.pixmap = 0;
-        s.width = s.height = 0;
-        XWindowAttributes attributes;
-        if (!XGetWindowAttributes(display, s.window, &attributes)) return false;
-        s.image = XShmCreateImage(display, attributes.visual, 24, ZPixmap, nullptr, &s.segment,
-                                  static_cast<unsigned>(width), static_cast<unsigned>(height));
-        if (!s.image) return false;
-        if (s.image->bits_per_pixel != 32 ||
-            !attachSegment(display, s.segment,
-                           static_cast<std::size_t>(s.image->bytes_per_line) * height)) {
-            XDestroyImage(s.image);
-            s.image = nullptr;
-            return false;
+        if (!s.scaleHere) {
+            // The server reads the frame straight from the segment where
+            // it offers pixmaps in it, with no copy into a pixmap of its own
+            // (such a pixmap is the server's to write too).
+            s.sharedPixmap = s.pixmapsShared;
+            s.image = s.sharedImage(width, height, s.sharedPixmap);
+            if (!s.image) return false;
+            s.pixmap = s.sharedPixmap
+                           ? XShmCreatePixmap(display, s.window, s.segment.shmaddr, &s.segment,
+                                              static_cast<unsigned>(width),
+                                              static_cast<unsigned>(height),
+                                              static_cast<unsigned>(s.depth))
+                           : XCreatePixmap(display, s.window, static_cast<unsigned>(width),
+                                           static_cast<unsigned>(height),
+                                           static_cast<unsigned>(s.depth));
+            s.source = XRenderCreatePicture(display, s.pixmap, s.format, 0, nullptr);
+            XRenderSetPictureFilter(display, s.source, FilterNearest, nullptr, 0);
+            // Never-written pixels are black, as on a freshly set mode.
+            const XRenderColor black{0, 0, 0, 0xFFFF};
+            XRenderFillRectangle(display, PictOpSrc, s.source, &black, 0, 0,
+                                 static_cast<unsigned>(width), static_cast<unsigned>(height));
         }
-        s.image->data = s.segment.shmaddr;
-        s.pixmap = XCreatePixmap(display, s.window, static_cast<unsigned>(width),
-                                 static_cast<unsigned>(height), 24);
-        s.source = XRenderCreatePicture(display, s.pixmap,
-                                        XRenderFindVisualFormat(display, attributes.visual), 0,
-                                        nullptr);
-        XRenderSetPictureFilter(display, s.source, FilterNearest, nullptr, 0);
-        // Never-written pixels are black, as on a freshly set mode.
-        const XRenderColor black{0, 0, 0, 0xFFFF};
-        XRenderFillRectangle(display, PictOpSrc, s.source, &black, 0, 0,
-                             static_cast<unsigned>(width), static_cast<unsigned>(height));
         s.width = width;
         s.height = height;
-        s.windowWidth = 0;  // the transform follows
+        s.windowWidth = s.windowHeight = 0;  // the mapping follows
         whole = true;
     }
     XWindowAttributes attributes;
@@ -181,44 +310,93 @@ bool ServerScaledWindow::draw(std::uint8_t* remembered, long pitch, int width, i
         s.target = fitFrame(width, height, s.windowWidth, s.windowHeight);
         if (s.target.empty()) return false;
         s.mapping.configure(width, height, s.target);
-        // Window pixel (x, y) of the target shows frame pixel
-        // (x * width / target width, y * height / target height).
-        XTransform transform{};
-        transform.matrix[0][0] = XDoubleToFixed(static_cast<double>(width) / s.target.width);
-        transform.matrix[1][1] = XDoubleToFixed(static_cast<double>(height) / s.target.height);
-        transform.matrix[2][2] = XDoubleToFixed(1.0);
-        XRenderSetPictureTransform(display, s.source, &transform);
+        if (s.scaleHere) {
+            s.dropImage();
+            s.image = s.sharedImage(s.windowWidth, s.windowHeight);
+        } else {
+            // Window pixel (x, y) of the target shows frame pixel
+            // (x * width / target width, y * height / target height).
+            XTransform transform{};
+            transform.matrix[0][0] = XDoubleToFixed(static_cast<double>(width) / s.target.width);
+            transform.matrix[1][1] = XDoubleToFixed(static_cast<double>(height) / s.target.height);
+            transform.matrix[2][2] = XDoubleToFixed(1.0);
+            XRenderSetPictureTransform(display, s.source, &transform);
+        }
     }
+    if (!s.image) return false;
     const Area area = whole ? shown : changed;
-    // The area's colours into the shared image, then onto the pixmap.
     const int left = std::clamp(area.x, 0, width);
     const int top = std::clamp(area.y, 0, height);
     const int right = std::clamp(area.x + area.width, left, width);
     const int bottom = std::clamp(area.y + area.height, top, height);
-    for (int y = top; y < bottom; ++y) {
-        std::uint8_t* kept = remembered + y * pitch;
-        auto* out = reinterpret_cast<std::uint32_t*>(s.image->data + y * s.image->bytes_per_line);
+    const Area clipped{left, top, right - left, bottom - top};
+    if (s.scaleHere) {
+        // Scaled here into the window's image, converted on the way.
         if (fresh && !whole)
-            convertChangedRow(fresh + y * freshPitch, kept, left, right, colours, out);
-        else
-            convertRow(kept, left, right, colours, out);
-    }
-    if (whole) {
-        const XRenderColor black{0, 0, 0, 0xFFFF};
-        XRenderFillRectangle(display, PictOpSrc, s.destination, &black, 0, 0,
-                             static_cast<unsigned>(s.windowWidth),
-                             static_cast<unsigned>(s.windowHeight));
-    }
-    if (right > left && bottom > top) {
-        XShmPutImage(display, s.pixmap, s.gc, s.image, left, top, left, top,
-                     static_cast<unsigned>(right - left), static_cast<unsigned>(bottom - top),
-                     False);
-        // The window pixels whose nearest frame pixels lie in the area.
-        const Area windowArea = s.mapping.windowAreaOf(Area{left, top, right - left, bottom - top});
-        XRenderComposite(display, PictOpSrc, s.source, None, s.destination,
-                         windowArea.x - s.target.x, windowArea.y - s.target.y, 0, 0, windowArea.x,
-                         windowArea.y, static_cast<unsigned>(windowArea.width),
-                         static_cast<unsigned>(windowArea.height));
+            for (int y = top; y < bottom; ++y)
+                std::memcpy(remembered + y * pitch + left, fresh + y * freshPitch + left,
+                            static_cast<std::size_t>(right - left));
+        if (whole)  // black is pixel 0 in a packed layout
+            std::memset(s.image->data, s.indexed ? s.darkest : 0,
+                        static_cast<std::size_t>(s.image->bytes_per_line) * s.windowHeight);
+        if (!clipped.empty()) {
+            const int rowBytes = s.image->bytes_per_line;
+            switch (s.layout.bytesPerPixel) {
+                case 1:
+                    s.mapping.draw(remembered, pitch, clipped, s.colours,
+                                   reinterpret_cast<std::uint8_t*>(s.image->data), rowBytes);
+                    break;
+                case 2:
+                    s.mapping.draw(remembered, pitch, clipped, s.colours,
+                                   reinterpret_cast<std::uint16_t*>(s.image->data), rowBytes);
+                    break;
+                default:
+                    s.mapping.draw(remembered, pitch, clipped, s.colours,
+                                   reinterpret_cast<std::uint32_t*>(s.image->data), rowBytes);
+            }
+        }
+        const Area windowArea = whole ? Area{0, 0, s.windowWidth, s.windowHeight}
+                                      : s.mapping.windowAreaOf(clipped);
+        if (!windowArea.empty())
+            XShmPutImage(display, s.window, s.gc, s.image, windowArea.x, windowArea.y,
+                         windowArea.x, windowArea.y, static_cast<unsigned>(windowArea.width),
+                         static_cast<unsigned>(windowArea.height), False);
+    } else {
+        if (whole) {
+            const XRenderColor black{0, 0, 0, 0xFFFF};
+            XRenderFillRectangle(display, PictOpSrc, s.destination, &black, 0, 0,
+                                 static_cast<unsigned>(s.windowWidth),
+                                 static_cast<unsigned>(s.windowHeight));
+        }
+        // The area's colours into the shared image (onto the pixmap, unless
+        // the pixmap is that image), then scaled onto the window: only the
+        // window pixels whose nearest frame pixels lie in a changed band.
+        auto show = [&](Area band) {
+            if (!s.sharedPixmap)
+                XShmPutImage(display, s.pixmap, s.gc, s.image, band.x, band.y, band.x, band.y,
+                             static_cast<unsigned>(band.width), static_cast<unsigned>(band.height),
+                             False);
+            const Area windowArea = s.mapping.windowAreaOf(band);
+            if (windowArea.empty()) return;
+            XRenderComposite(display, PictOpSrc, s.source, None, s.destination,
+                             windowArea.x - s.target.x, windowArea.y - s.target.y, 0, 0,
+                             windowArea.x, windowArea.y, static_cast<unsigned>(windowArea.width),
+                             static_cast<unsigned>(windowArea.height));
+        };
+        const std::uint8_t* changedIndices = fresh && !whole ? fresh : nullptr;
+        switch (s.layout.bytesPerPixel) {
+            case 1:
+                convertArea<std::uint8_t>(s.image, remembered, pitch, changedIndices, freshPitch,
+                                          left, top, right, bottom, s.colours, show);
+                break;
+            case 2:
+                convertArea<std::uint16_t>(s.image, remembered, pitch, changedIndices, freshPitch,
+                                           left, top, right, bottom, s.colours, show);
+                break;
+            default:
+                convertArea<std::uint32_t>(s.image, remembered, pitch, changedIndices, freshPitch,
+                                           left, top, right, bottom, s.colours, show);
+        }
     }
     // The server has read the image before the next frame writes it.
     XSync(display, False);

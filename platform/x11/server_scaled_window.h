@@ -1,19 +1,24 @@
-// Presenting through the X server: the frame's colours go into a shared
-// memory image of the frame's own size, and the X server's Render
-// extension scales it onto the window (nearest pixel). This process then
-// writes only the frame's pixels, not the window's; a desktop with a
-// graphics card does the scaling there.
+// Presenting through the X server into any window (the saver's own, or one
+// another program lends it), in the window visual's own pixels. By default
+// the frame's colours go into a shared memory image of the frame's own
+// size and the X server's Render extension scales it onto the window
+// (nearest pixel): this process writes only the frame's pixels, and a
+// desktop with a graphics card does the scaling there. Asked to, it scales
+// here instead, into a shared image of the window's size. On an 8-bit
+// PseudoColor visual the window gets a colormap of its own holding the
+// palette, so every colour shows exactly, and the indices are always scaled
+// here (Render would turn them into colours and back, and lose some).
 #pragma once
 
+#include "platform/api/ddraw.h"
 #include "platform/sdl/frame_scaler.h"
 
 #include <SDL.h>
+#include <X11/Xlib.h>
 
 #include <array>
 #include <cstdint>
 #include <memory>
-
-struct _XDisplay;
 
 namespace platform::x11 {
 
@@ -22,28 +27,30 @@ using sdl::Area;
 class ServerScaledWindow {
 public:
     // Null when the window is not on a local X server with shared memory
-    // images and Render at 24 bits per pixel; the caller then scales itself.
-    static std::unique_ptr<ServerScaledWindow> attach(SDL_Window* window);
-    // The same for any X window, SDL's or another program's (a saver
-    // daemon's); nothing about the window itself is changed.
-    static std::unique_ptr<ServerScaledWindow> attach(_XDisplay* display, unsigned long window);
+    // images, or its visual cannot show the frame, or the server scaling
+    // needs Render and it has none.
+    static std::unique_ptr<ServerScaledWindow> attach(Display* display, Window window,
+                                                      bool scaleHere = false);
+    static std::unique_ptr<ServerScaledWindow> attach(SDL_Window* window, bool scaleHere = false);
     ~ServerScaledWindow();
     ServerScaledWindow(const ServerScaledWindow&) = delete;
     ServerScaledWindow& operator=(const ServerScaledWindow&) = delete;
 
-    // The window pixel value of a colour.
-    std::uint32_t pixelOf(std::uint8_t red, std::uint8_t green, std::uint8_t blue) const;
+    // Whether the X resource is the window or something drawing onto it.
+    bool drawsWith(unsigned long resource) const;
 
-    // Shows the frame's area `changed`, its indices through `colours`.
-    // `remembered` holds the indices shown so far (rows `pitch` apart). With
-    // `fresh`, the area's new indices come from there (rows `freshPitch`
-    // apart): only those that differ from the remembered ones are converted
-    // again, and remembered. With `whole`, the window is blackened first and
-    // the area `shown` of `remembered` is shown instead. False when the X
-    // server refused.
+    // The colours of the indices from now on: the 256 entries, or none
+    // (all black). On a PseudoColor visual the window shows them at once.
+    void usePalette(const PALETTEENTRY* palette);
+
+    // Shows the frame's area `changed`. `remembered` holds the indices
+    // shown so far (rows `pitch` apart). With `fresh`, the area's new indices
+    // come from there (rows `freshPitch` apart) and are remembered; only
+    // those that differ from the remembered ones need converting again.
+    // With `whole`, the window is blackened first and the area `shown` of
+    // `remembered` is shown instead. False when the X server refused.
     bool draw(std::uint8_t* remembered, long pitch, int width, int height, Area changed,
-              Area shown, bool whole, const std::array<std::uint32_t, 256>& colours,
-              const std::uint8_t* fresh = nullptr, long freshPitch = 0);
+              Area shown, bool whole, const std::uint8_t* fresh = nullptr, long freshPitch = 0);
 
 private:
     struct State;

@@ -1,6 +1,11 @@
 #include "tests/desktop/desktop_session.h"
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <unistd.h>
+
+#include <bit>
+#include <map>
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,19 +28,23 @@ std::string findTool(const std::string& name) {
     return {};
 }
 
-XvfbScreen::XvfbScreen(int width, int height) {
+XvfbScreen::XvfbScreen(int width, int height, int depth, const std::vector<std::string>& options) {
     const std::string xvfb = findTool("Xvfb");
     if (xvfb.empty()) return;
     // -noreset keeps the pointer where the tests put it when a tool
     // disconnects.
+    std::vector<std::string> arguments{"-noreset"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
     try {
-        startVirtualScreen(screen_, width, height, xvfb, "", {"-noreset"});
+        startVirtualScreen(screen_, width, height, xvfb, "", arguments, depth);
     } catch (const std::runtime_error&) {
         screen_.connection = nullptr;
     }
 }
 
 XvfbScreen::~XvfbScreen() { stopVirtualScreen(screen_); }
+
+void XvfbScreen::end() { stopVirtualScreen(screen_); }
 
 Child::Child(const std::vector<std::string>& command, const std::string& display,
              const std::vector<std::string>& extraEnvironment) {
@@ -44,8 +53,9 @@ Child::Child(const std::vector<std::string>& command, const std::string& display
     if (file >= 0) close(file);
     errorFile_ = pattern;
     ProcessSetup setup;
-    setup.environment = extraEnvironment;
     setup.unset = {"WAYLAND_DISPLAY"};
+    for (const std::string& entry : extraEnvironment)
+        (entry.find('=') == std::string::npos ? setup.unset : setup.environment).push_back(entry);
     setup.errorFile = errorFile_;
     if (display.empty()) {
         setup.unset.push_back("DISPLAY");
@@ -91,6 +101,101 @@ bool WindowWatch::waitForMappedWindow(milliseconds limit) {
 int WindowWatch::windowsCreated() {
     collectWindowEvents(screen_);
     return screen_.createdWindows - createdBefore_;
+}
+
+void destroyWindow(XvfbScreen& screen, unsigned long window) {
+    Display* display = static_cast<Display*>(screen.screen().connection);
+    XDestroyWindow(display, window);
+    XSync(display, False);
+}
+
+unsigned long visualOfClass(XvfbScreen& screen, const std::string& visualClass) {
+    const std::map<std::string, int> classes{{"StaticGray", StaticGray}, {"GrayScale", GrayScale},
+                                             {"StaticColor", StaticColor},
+                                             {"PseudoColor", PseudoColor},
+                                             {"TrueColor", TrueColor},
+                                             {"DirectColor", DirectColor}};
+    if (!classes.count(visualClass)) return 0;
+    XVisualInfo pattern{};
+    pattern.c_class = classes.at(visualClass);
+    int count = 0;
+    XVisualInfo* found = XGetVisualInfo(static_cast<Display*>(screen.screen().connection),
+                                        VisualClassMask, &pattern, &count);
+    const unsigned long id = count > 0 ? found[0].visualid : 0;
+    if (found) XFree(found);
+    return id;
+}
+
+std::optional<ScreenColours> readScreen(XvfbScreen& screen) {
+    Display* connection = static_cast<Display*>(screen.screen().connection);
+    const Window root = DefaultRootWindow(connection);
+    XWindowAttributes attributes;
+    XGetWindowAttributes(connection, root, &attributes);
+    XImage* image = XGetImage(connection, root, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (!image) return std::nullopt;
+    ScreenColours shot;
+    shot.width = attributes.width;
+    shot.height = attributes.height;
+    shot.pixels.resize(static_cast<std::size_t>(shot.width) * shot.height);
+    const Visual* visual = attributes.visual;
+    if (visual->c_class == TrueColor) {
+        const unsigned long masks[3] = {visual->red_mask, visual->green_mask, visual->blue_mask};
+        for (int k = 0; k < 3; ++k) shot.bits[k] = std::popcount(masks[k]);
+        for (int y = 0; y < shot.height; ++y)
+            for (int x = 0; x < shot.width; ++x) {
+                const unsigned long pixel = XGetPixel(image, x, y);
+                std::uint32_t colour = 0;
+                for (unsigned long mask : masks)
+                    colour = (colour << 10) |
+                             static_cast<std::uint32_t>((pixel & mask) >> std::countr_zero(mask));
+                shot.pixels[static_cast<std::size_t>(y) * shot.width + x] = colour;
+            }
+    } else {
+        // What the screen shows is the installed colormap's colours.
+        int count = 0;
+        Colormap* installed = XListInstalledColormaps(connection, root, &count);
+        const Colormap colormap = count > 0 ? installed[0] : attributes.colormap;
+        if (installed) XFree(installed);
+        std::map<unsigned long, std::uint32_t> colours;
+        for (int y = 0; y < shot.height; ++y)
+            for (int x = 0; x < shot.width; ++x) {
+                const unsigned long pixel = XGetPixel(image, x, y);
+                auto found = colours.find(pixel);
+                if (found == colours.end()) {
+                    XColor colour{};
+                    colour.pixel = pixel;
+                    XQueryColor(connection, colormap, &colour);
+                    found = colours.emplace(pixel, (std::uint32_t{colour.red} >> 8) << 20 |
+                                                       (std::uint32_t{colour.green} >> 8) << 10 |
+                                                       (std::uint32_t{colour.blue} >> 8))
+                                .first;
+                }
+                shot.pixels[static_cast<std::size_t>(y) * shot.width + x] = found->second;
+            }
+    }
+    XDestroyImage(image);
+    return shot;
+}
+
+namespace {
+
+// A component as a field `bits` wide: its top bits, or its bits repeated
+// from the top where the field is wider (255 stays full).
+std::uint32_t reduced(std::uint32_t component, int bits) {
+    if (bits <= 8) return component >> (8 - bits);
+    return (component << (bits - 8)) | (component >> (16 - bits));
+}
+
+}  // namespace
+
+std::set<std::uint32_t> paletteAsShown(const std::string& imageFile, const ScreenColours& shot) {
+    std::set<std::uint32_t> palette;
+    for (std::uint32_t colour : convertedPaletteColours(imageFile))
+        palette.insert(reduced(colour >> 16, shot.bits[0]) << 20 |
+                       reduced((colour >> 8) & 0xFF, shot.bits[1]) << 10 |
+                       reduced(colour & 0xFF, shot.bits[2]));
+    return palette;
 }
 
 std::optional<RgbImage> takeScreenshot(XvfbScreen& screen, const std::string& file) {

@@ -24,8 +24,9 @@ std::string findTool(const std::string& name);
 class XvfbScreen {
 public:
     // Starts Xvfb on a display number it picks itself (no clash with other
-    // test runs), at the size given, 24-bit colour.
-    XvfbScreen(int width, int height);
+    // test runs), at the size and depth given (24-bit colour unless told),
+    // with Xvfb's further options.
+    XvfbScreen(int width, int height, int depth = 24, const std::vector<std::string>& options = {});
     ~XvfbScreen();
     XvfbScreen(const XvfbScreen&) = delete;
     XvfbScreen& operator=(const XvfbScreen&) = delete;
@@ -33,13 +34,15 @@ public:
     bool running() const { return screen_.connection != nullptr; }
     const std::string& display() const { return screen_.name; }  // ":N"
     VirtualScreen& screen() { return screen_; }
+    void end();  // the server goes away now, with its clients' connections
 
 private:
     VirtualScreen screen_;
 };
 
 // The saver or a tool, run as a child with DISPLAY set as asked (unset when
-// empty) and WAYLAND_DISPLAY always unset, so SDL uses our screen.
+// empty) and WAYLAND_DISPLAY always unset, so SDL uses our screen. Extra
+// entries are NAME=VALUE, or a bare NAME to unset it.
 class Child {
 public:
     Child(const std::vector<std::string>& command, const std::string& display,
@@ -73,11 +76,16 @@ public:
     bool waitForMappedWindow(milliseconds limit);
     // Top-level windows created since the watch began.
     int windowsCreated();
+    // The X id of the window mapped last (0 before any).
+    unsigned long lastMapped() const { return screen_.lastMappedWindow; }
 
 private:
     VirtualScreen& screen_;
     int createdBefore_ = 0;
 };
+
+// Destroys a window from the test's own client, as another program would.
+void destroyWindow(XvfbScreen& screen, unsigned long window);
 
 // The screen's pixels, also written to the file for a person to look at;
 // none when the screen could not be read.
@@ -86,5 +94,29 @@ std::optional<RgbImage> takeScreenshot(XvfbScreen& screen, const std::string& fi
 // The saver's image's palette as the displays receive it (entries repeat,
 // so the set holds fewer than 256 colours).
 std::set<std::uint32_t> convertedPaletteColours(const std::string& imageFile);
+
+// What the screen shows, read with Xlib: per pixel the red, green and blue
+// components at the visual's own precision (`bits` each: the TrueColor
+// fields at their masks; 8 for colours from the installed colormap), as
+// red << 20 | green << 10 | blue.
+struct ScreenColours {
+    int width = 0;
+    int height = 0;
+    int bits[3] = {8, 8, 8};
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t at(int x, int y) const {
+        return pixels[static_cast<std::size_t>(y) * width + x];
+    }
+};
+std::optional<ScreenColours> readScreen(XvfbScreen& screen);
+
+// The saver's image's palette as convertedPaletteColours, in the form and at
+// the precision readScreen gives for the screen it read (at 15 and 16 bits
+// the colours cut to the visual's fields).
+std::set<std::uint32_t> paletteAsShown(const std::string& imageFile, const ScreenColours& shot);
+
+// The id of a visual of the screen with the X visual class (GrayScale...)
+// given by name, 0 for none.
+unsigned long visualOfClass(XvfbScreen& screen, const std::string& visualClass);
 
 }  // namespace desktop_test

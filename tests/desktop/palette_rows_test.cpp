@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -67,9 +68,12 @@ TEST(PaletteRows, ChangedRowsConvertWhatChangedAndRememberTheWholeRange) {
             const std::vector<std::uint8_t> before = kept;
             constexpr std::uint32_t untouched = 0x12345678;
             std::vector<std::uint32_t> out(width, untouched);
-            converters.changedRow(in.data(), kept.data(), left, width, colours, out.data());
+            const Span span =
+                converters.changedRow(in.data(), kept.data(), left, width, colours, out.data());
 
             EXPECT_EQ(kept, in) << converters.name;
+            int first = width;
+            int last = -1;
             const int tailStart = left + (width - left) / 8 * 8;
             for (int x = 0; x < width; ++x) {
                 const int groupStart = left + (x - left) / 8 * 8;
@@ -80,7 +84,19 @@ TEST(PaletteRows, ChangedRowsConvertWhatChangedAndRememberTheWholeRange) {
                     x >= left && (x >= tailStart ? before[x] != in[x] : groupChanged);
                 ASSERT_EQ(out[x], converted ? colours[in[x]] : untouched)
                     << converters.name << " width " << width << " x " << x;
+                if (converted) {
+                    first = std::min(first, x);
+                    last = x;
+                }
             }
+            // The span runs from the first converted column to the last.
+            EXPECT_EQ(span.left, first) << converters.name << " width " << width;
+            EXPECT_EQ(span.right, last + 1) << converters.name << " width " << width;
+            std::vector<std::uint8_t> same = in;
+            EXPECT_TRUE(converters.changedRow(in.data(), same.data(), left, width, colours,
+                                              out.data())
+                            .empty())
+                << "nothing changed: " << converters.name;
         }
     }
 }

@@ -14,7 +14,7 @@ const std::string saver = MAREVO_PROGRAM;
 // What every saver run gets: under the sanitizers, leak reports only for
 // our own code.
 std::vector<std::string> saverEnvironment(std::vector<std::string> more = {}) {
-    more.push_back("LSAN_OPTIONS=suppressions=" MAREVO_LEAK_SUPPRESSIONS);
+    more.push_back("LSAN_OPTIONS=print_suppressions=0:suppressions=" MAREVO_LEAK_SUPPRESSIONS);
     return more;
 }
 
@@ -28,10 +28,11 @@ protected:
     // Starts Xvfb, puts the pointer at (200, 200) and starts the saver with
     // the arguments; true once the saver's window is on the screen.
     bool startSaver(const std::vector<std::string>& arguments = {}, int width = 1024,
-                    int height = 768, const std::vector<std::string>& environment = {}) {
+                    int height = 768, const std::vector<std::string>& environment = {},
+                    int depth = 24, const std::vector<std::string>& serverOptions = {}) {
         program.reset();  // whatever ran on the previous screen goes first
         watch.reset();
-        screen = std::make_unique<XvfbScreen>(width, height);
+        screen = std::make_unique<XvfbScreen>(width, height, depth, serverOptions);
         if (!screen->running()) return false;
         xdotool({"mousemove", "200", "200"});
         watch = std::make_unique<WindowWatch>(*screen);
@@ -72,25 +73,88 @@ TEST_F(SaverOnDesktop, ConfigurationAndPreviewRequestsEndWithOneAndNoWindow) {
     }
 }
 
-TEST_F(SaverOnDesktop, WithoutAnyDisplayEndsAtOnceWithZero) {
-    Child noDisplay({saver}, "", saverEnvironment());
-    EXPECT_EQ(noDisplay.waitForExit(milliseconds(3000)), 0);
+// Where no desktop can be reached the saver ends as one whose window cannot
+// be created (exit status 0), but says why in one line, and no other video
+// driver's probe speaks (XDG_RUNTIME_DIR unset makes the Wayland library
+// complain when it is tried).
+TEST_F(SaverOnDesktop, WithoutAReachableDesktopSaysWhyInOneLineAndEndsWithZero) {
+    struct Case {
+        std::string display;
+        std::vector<std::string> environment;
+        std::string said;
+    };
     // A display that no server serves (Xvfb picks the lowest free numbers,
     // so no parallel test takes this one).
-    Child unreachable({saver}, ":65500", saverEnvironment());
-    EXPECT_EQ(unreachable.waitForExit(milliseconds(3000)), 0);
-    // Nothing of the saver's own: no failure report, no host complaint
-    // (the system's libraries may still say what they missed).
-    for (const Child* run : {&noDisplay, &unreachable}) {
-        EXPECT_EQ(run->errorOutput().find("FAILED"), std::string::npos) << run->errorOutput();
-        EXPECT_EQ(run->errorOutput().find("marevo"), std::string::npos) << run->errorOutput();
+    const Case cases[] = {
+        {"", {"XDG_RUNTIME_DIR"},
+         "marevo: no desktop to show on: neither DISPLAY nor WAYLAND_DISPLAY is set\n"},
+        {":65500", {"XDG_RUNTIME_DIR"}, "marevo: cannot open display :65500\n"},
+        {"", {"WAYLAND_DISPLAY=marevo-none", "XDG_RUNTIME_DIR"},
+         "marevo: cannot connect to Wayland display marevo-none: XDG_RUNTIME_DIR is not set\n"},
+        {"", {"WAYLAND_DISPLAY=marevo-none", "XDG_RUNTIME_DIR=/nonexistent"},
+         "marevo: cannot connect to Wayland display marevo-none\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        Child run({saver}, c.display, saverEnvironment(c.environment));
+        EXPECT_EQ(run.waitForExit(milliseconds(3000)), 0);
+        EXPECT_EQ(run.errorOutput(), c.said);
     }
+}
+
+// The desktop going away under a running saver ends it within a second,
+// with exit status 2 and one line saying why, instead of a process that
+// waits for ever on the dead connection.
+TEST_F(SaverOnDesktop, TheDesktopGoingAwayEndsItWithinASecondSayingWhy) {
+    enum class Loss { serverEnded, clientKilled, windowDestroyed };
+    for (const Loss loss : {Loss::serverEnded, Loss::clientKilled, Loss::windowDestroyed}) {
+        SCOPED_TRACE(static_cast<int>(loss));
+        ASSERT_TRUE(startSaver());
+        ASSERT_TRUE(stillRunningAfter(milliseconds(1000)));
+        const std::string display = screen->display();
+        const unsigned long window = watch->lastMapped();
+        watch.reset();
+        const auto lost = Clock::now();
+        std::string said = "marevo: lost the connection to display " + display + "\n";
+        switch (loss) {
+            case Loss::serverEnded: screen->end(); break;
+            case Loss::clientKilled: xdotool({"windowkill", std::to_string(window)}); break;
+            case Loss::windowDestroyed:
+                destroyWindow(*screen, window);
+                said = "marevo: its window on display " + display +
+                       " was destroyed by another program\n";
+                break;
+        }
+        EXPECT_EQ(program->waitForExit(milliseconds(1000)), 2);
+        EXPECT_LT(Clock::now() - lost, milliseconds(1000));
+        EXPECT_EQ(program->errorOutput(), said);
+    }
+}
+
+// Without a window manager nobody moves the focus on: when one of two
+// savers ends, the focus is left on no window. The other one, now on top,
+// takes it back, so that a key ends it too.
+TEST_F(SaverOnDesktop, OfTwoSaversWithoutAWindowManagerTheOneLeftEndsByAKeyToo) {
+    ASSERT_TRUE(startSaver());
+    ASSERT_TRUE(stillRunningAfter(milliseconds(500)));
+    Child second({saver}, screen->display(), saverEnvironment());
+    ASSERT_TRUE(watch->waitForMappedWindow(milliseconds(10000)));
+    ASSERT_TRUE(stillRunningAfter(milliseconds(1000)));
+    ASSERT_TRUE(second.running());
+    xdotool({"key", "space"});
+    EXPECT_EQ(second.waitForExit(milliseconds(1000)), 0) << "the saver on top ends first";
+    ASSERT_TRUE(stillRunningAfter(milliseconds(500)));
+    xdotool({"key", "space"});
+    EXPECT_EQ(program->waitForExit(milliseconds(1000)), 0);
 }
 
 struct ScreenCase {
     // How the frame reaches the window: scaled by the X server (the host's
-    // choice where it can), or by the saver itself into the window surface.
+    // choice where it can), or by the saver itself; "unshared" is a server
+    // without shared memory images, where SDL's window surface takes the
+    // pixels the saver scaled.
     const char* present;
+    int depth;  // of the Xvfb screen: TrueColor, or PseudoColor at 8
     int width;
     int height;
     // Where the 640 x 480 frame lands: scale 1.5 both ways here, so the two
@@ -99,23 +163,29 @@ struct ScreenCase {
 };
 
 std::string nameOf(const ScreenCase& c) {
-    return std::string(c.present) + "_" + std::to_string(c.width) + "x" + std::to_string(c.height);
+    return std::string(c.present) + "_" + std::to_string(c.width) + "x" + std::to_string(c.height) +
+           "x" + std::to_string(c.depth);
 }
 void PrintTo(const ScreenCase& c, std::ostream* out) { *out << nameOf(c); }
 
 class SaverFrame : public SaverOnDesktop, public testing::WithParamInterface<ScreenCase> {};
 
+// Every colour on the screen is one of the palette's, exactly (at 15 and 16
+// bits the palette's colours cut to the visual's fields; at 8 bits through
+// the saver's own colormap, installed).
 TEST_P(SaverFrame, ShowsTheEffectInThePaletteScaledWithItsAspectKept) {
     const ScreenCase c = GetParam();
-    ASSERT_TRUE(startSaver({}, c.width, c.height, {std::string("MAREVO_PRESENT=") + c.present}));
+    const bool unshared = std::string(c.present) == "unshared";
+    ASSERT_TRUE(startSaver({}, c.width, c.height, {std::string("MAREVO_PRESENT=") + c.present},
+                           c.depth, unshared ? std::vector<std::string>{"-extension", "MIT-SHM"}
+                                             : std::vector<std::string>{}));
     ASSERT_TRUE(stillRunningAfter(milliseconds(1500)));
-    const std::string file = testing::TempDir() + "marevo-desktop-" + nameOf(c) + ".png";
-    const std::optional<RgbImage> shot = takeScreenshot(*screen, file);
+    const std::optional<ScreenColours> shot = readScreen(*screen);
     ASSERT_TRUE(shot.has_value()) << "the screen could not be read";
     ASSERT_EQ(shot->width, c.width);
     ASSERT_EQ(shot->height, c.height);
 
-    const std::set<std::uint32_t> palette = convertedPaletteColours(MAREVO_IMAGE_FILE);
+    const std::set<std::uint32_t> palette = paletteAsShown(MAREVO_IMAGE_FILE, *shot);
     ASSERT_FALSE(palette.empty()) << "resources/marevo.rix unreadable";
     const int band = 3;  // two frame pixels at scale 1.5
     std::set<std::uint32_t> seen;
@@ -145,7 +215,8 @@ TEST_P(SaverFrame, ShowsTheEffectInThePaletteScaledWithItsAspectKept) {
     EXPECT_EQ(litBar, 0) << "the bars are black";
     EXPECT_EQ(litBand, 0) << "the never-blitted band is black";
     EXPECT_EQ(outsidePalette, 0) << "every colour is one of the palette's";
-    EXPECT_GT(seen.size(), 60u) << "a lit relief, not a flat frame";
+    // Fewer distinct colours where the fields are narrow.
+    EXPECT_GT(seen.size(), c.depth > 16 ? 60u : 30u) << "a lit relief, not a flat frame";
     EXPECT_GT(litFrame, c.frameWidth * c.frameHeight / 10) << "the light spot shows";
     // Lit pixels reach near every edge of the frame area: it fills it.
     auto litNear = [&](int x0, int y0, int x1, int y1) {
@@ -167,13 +238,51 @@ TEST_P(SaverFrame, ShowsTheEffectInThePaletteScaledWithItsAspectKept) {
 INSTANTIATE_TEST_SUITE_P(Screens, SaverFrame,
                          testing::Values(
                              // bars left and right / above and below
-                             ScreenCase{"server", 1280, 720, 160, 0, 960, 720},
-                             ScreenCase{"server", 960, 1000, 0, 140, 960, 720},
-                             ScreenCase{"surface", 1280, 720, 160, 0, 960, 720},
-                             ScreenCase{"surface", 960, 1000, 0, 140, 960, 720}),
+                             ScreenCase{"server", 24, 1280, 720, 160, 0, 960, 720},
+                             ScreenCase{"server", 24, 960, 1000, 0, 140, 960, 720},
+                             ScreenCase{"surface", 24, 1280, 720, 160, 0, 960, 720},
+                             ScreenCase{"surface", 24, 960, 1000, 0, 140, 960, 720},
+                             // the other common depths, both ways
+                             ScreenCase{"server", 8, 1280, 720, 160, 0, 960, 720},
+                             ScreenCase{"server", 15, 1280, 720, 160, 0, 960, 720},
+                             ScreenCase{"server", 16, 1280, 720, 160, 0, 960, 720},
+                             ScreenCase{"server", 30, 1280, 720, 160, 0, 960, 720},
+                             ScreenCase{"surface", 8, 960, 1000, 0, 140, 960, 720},
+                             ScreenCase{"surface", 15, 960, 1000, 0, 140, 960, 720},
+                             ScreenCase{"surface", 16, 960, 1000, 0, 140, 960, 720},
+                             ScreenCase{"surface", 30, 960, 1000, 0, 140, 960, 720},
+                             ScreenCase{"unshared", 16, 1280, 720, 160, 0, 960, 720},
+                             ScreenCase{"unshared", 24, 960, 1000, 0, 140, 960, 720}),
                          [](const testing::TestParamInfo<ScreenCase>& info) {
                              return nameOf(info.param);
                          });
+
+// A visual that cannot show the frame (here a grey one the user picked
+// for SDL) ends the saver with one line saying so, not a black screen that
+// keeps drawing.
+TEST_F(SaverOnDesktop, AScreenThatCannotShowTheFrameEndsItSayingSo) {
+    {
+        XvfbScreen grey(640, 480, 8);
+        ASSERT_TRUE(grey.running());
+        const unsigned long visual = visualOfClass(grey, "GrayScale");
+        ASSERT_NE(visual, 0u);
+        Child run({saver}, grey.display(),
+                  saverEnvironment({"SDL_VIDEO_X11_VISUALID=" + std::to_string(visual)}));
+        EXPECT_EQ(run.waitForExit(milliseconds(5000)), 2);
+        EXPECT_EQ(run.errorOutput(), "marevo: cannot show frames on display " + grey.display() +
+                                         ": its GrayScale visual of depth 8 (8 bits per pixel) "
+                                         "cannot show the frame's colours\n");
+    }
+    // A colormap of its own needs the saver's presenter, and that needs
+    // shared memory images.
+    XvfbScreen unshared(640, 480, 8, {"-extension", "MIT-SHM"});
+    ASSERT_TRUE(unshared.running());
+    Child run({saver}, unshared.display(), saverEnvironment());
+    EXPECT_EQ(run.waitForExit(milliseconds(5000)), 2);
+    EXPECT_EQ(run.errorOutput(), "marevo: cannot show frames on display " + unshared.display() +
+                                     ": no window surface to draw into: its window surface has "
+                                     "SDL_PIXELFORMAT_INDEX8 pixels\n");
+}
 
 TEST_F(SaverOnDesktop, ButtonsAndTheWheelDoNotEndItButAKeyDoesWithinASecond) {
     ASSERT_TRUE(startSaver());

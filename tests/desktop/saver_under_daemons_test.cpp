@@ -67,19 +67,36 @@ protected:
 
     // The effect fitted into the window area, palette colours only, black bars.
     static void expectEffect(const RgbImage& shot, int x, int y, int width, int height) {
+        static const std::set<std::uint32_t> palette = convertedPaletteColours(MAREVO_IMAGE_FILE);
+        expectEffectIn(shot, palette, 60u, x, y, width, height);
+    }
+
+    // The same on a screen of any depth, read at its visual's precision
+    // (the screenshot file is written at depth 24 only).
+    void expectEffectOnScreen(const std::string& name, int x, int y, int width, int height) {
+        if (depth == 24) return expectEffect(screenshot(name), x, y, width, height);
+        const std::optional<ScreenColours> shown = readScreen(*screen);
+        ASSERT_TRUE(shown.has_value()) << "the screen could not be read";
+        const RgbImage shot{shown->width, shown->height, shown->pixels};
+        // Fewer distinct colours where the fields are narrow.
+        expectEffectIn(shot, paletteAsShown(MAREVO_IMAGE_FILE, *shown), 30u, x, y, width, height);
+    }
+
+    static void expectEffectIn(const RgbImage& shot, const std::set<std::uint32_t>& palette,
+                               std::size_t fewestColours, int x, int y, int width, int height) {
         ASSERT_GE(shot.width, x + width);
         ASSERT_GE(shot.height, y + height);
-        static const std::set<std::uint32_t> palette = convertedPaletteColours(MAREVO_IMAGE_FILE);
         const FittedFrame frame = examineFittedFrame(shot, x, y, width, height, palette);
         EXPECT_EQ(frame.litBarPixels, 0) << "the bars are black";
         EXPECT_EQ(frame.pixelsOutsidePalette, 0) << "every colour is one of the palette's";
-        EXPECT_GT(frame.distinctColours, 60u) << "a lit relief, not a flat frame";
+        EXPECT_GT(frame.distinctColours, fewestColours) << "a lit relief, not a flat frame";
         EXPECT_GT(frame.litFramePixels, frame.framePixels / 10) << "the light spot shows";
     }
 
     std::unique_ptr<StagedPackage> package;
     std::unique_ptr<TemporaryFolder> home;
     std::unique_ptr<XvfbScreen> screen;
+    int depth = 24;  // of the screen
 };
 
 // The daemon's log names each hack it launches: pid and window.
@@ -194,12 +211,25 @@ TEST_F(SaverUnderDaemons, XsecurelockRunsItBehindTheLockAndSigusr1LeavesItRunnin
     EXPECT_TRUE(goneWithin(pid, milliseconds(1000)));
 }
 
-TEST_F(SaverUnderDaemons, InAPlainWindowItFollowsResizesAndExposuresAndEndsQuietlyWhenTheWindowGoes) {
+// Hosted on every screen depth it serves on its own: TrueColor 24 and 16,
+// and 8-bit PseudoColor, where its colormap goes on the host's window.
+class SaverInAPlainWindow : public SaverUnderDaemons, public testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        SaverUnderDaemons::SetUp();
+        depth = GetParam();
+        if (depth == 24) return;
+        screen = std::make_unique<XvfbScreen>(screenWidth, screenHeight, depth);
+        ASSERT_TRUE(screen->running());
+    }
+};
+
+TEST_P(SaverInAPlainWindow, FollowsResizesAndExposuresAndEndsQuietlyWhenTheWindowGoes) {
     PlainWindow host(screen->display(), 0, 0, 640, 360, 0x808080);
     Child saver(saverCommand({"--window-id", std::to_string(host.id())}), screen->display(),
                 environment());
     ASSERT_FALSE(saver.waitForExit(milliseconds(1500))) << saver.errorOutput();
-    expectEffect(screenshot("plain-small"), 0, 0, 640, 360);
+    expectEffectOnScreen("plain-small", 0, 0, 640, 360);
 
     // Keys, buttons and the pointer are the daemon's business, not ours: they
     // end nothing, and nothing of the input or the window is taken.
@@ -213,18 +243,23 @@ TEST_F(SaverUnderDaemons, InAPlainWindowItFollowsResizesAndExposuresAndEndsQuiet
 
     xdotool({"windowsize", host.hexId(), std::to_string(screenWidth), std::to_string(screenHeight)});
     ASSERT_FALSE(saver.waitForExit(milliseconds(700))) << saver.errorOutput();
-    expectEffect(screenshot("plain-large"), 0, 0, screenWidth, screenHeight);
+    expectEffectOnScreen("plain-large", 0, 0, screenWidth, screenHeight);
 
     // A window over the bar goes away: the server paints the host's grey
     // background there, and the saver the black bar again.
     PlainWindow(screen->display(), 20, 20, 100, 100, 0xFF0000).destroy();
     ASSERT_FALSE(saver.waitForExit(milliseconds(500))) << saver.errorOutput();
-    expectEffect(screenshot("plain-exposed"), 0, 0, screenWidth, screenHeight);
+    expectEffectOnScreen("plain-exposed", 0, 0, screenWidth, screenHeight);
 
     host.destroy();
     EXPECT_EQ(saver.waitForExit(milliseconds(1000)), 0);
     EXPECT_EQ(saver.errorOutput(), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Depths, SaverInAPlainWindow, testing::Values(24, 16, 8),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return "depth" + std::to_string(info.param);
+                         });
 
 TEST_F(SaverUnderDaemons, EndSignalsEndItWithZeroAndSigusr1DoesNot) {
     {

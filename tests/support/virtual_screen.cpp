@@ -65,8 +65,10 @@ void startXServer(VirtualScreen& screen, std::vector<std::string> command, const
 }
 
 void startVirtualScreen(VirtualScreen& screen, int width, int height, const std::string& xvfb,
-                        const std::string& logFile, const std::vector<std::string>& extraArguments) {
-    const std::string geometry = std::to_string(width) + "x" + std::to_string(height) + "x24";
+                        const std::string& logFile, const std::vector<std::string>& extraArguments,
+                        int depth) {
+    const std::string geometry =
+        std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
     std::vector<std::string> command{xvfb, "-screen", "0", geometry, "-nolisten", "tcp"};
     command.insert(command.end(), extraArguments.begin(), extraArguments.end());
     startXServer(screen, command, logFile);
@@ -118,7 +120,10 @@ void collectWindowEvents(VirtualScreen& screen) {
         XEvent event;
         XNextEvent(display, &event);
         if (event.type == CreateNotify) ++screen.createdWindows;
-        if (event.type == MapNotify) ++screen.mappedWindows;
+        if (event.type == MapNotify) {
+            ++screen.mappedWindows;
+            screen.lastMappedWindow = event.xmap.window;
+        }
     }
 }
 

@@ -29,13 +29,15 @@ struct VirtualScreen {
     void* connection = nullptr;
     int mappedWindows = 0;   // top-level maps seen since the screen started
     int createdWindows = 0;  // top-level windows created since then
+    unsigned long lastMappedWindow = 0;  // the X id of the last one mapped
 };
 
-// Starts Xvfb with one screen of the given size at depth 24 (and any further
-// arguments) and connects to it; throws if the server does not come up
-// within a few seconds. Its output goes to logFile, or nowhere when empty.
+// Starts Xvfb with one screen of the given size at the depth (and any
+// further arguments) and connects to it; throws if the server does not come
+// up within a few seconds. Its output goes to logFile, or nowhere when empty.
 void startVirtualScreen(VirtualScreen& screen, int width, int height, const std::string& xvfb,
-                        const std::string& logFile, const std::vector<std::string>& extraArguments = {});
+                        const std::string& logFile, const std::vector<std::string>& extraArguments = {},
+                        int depth = 24);
 // The same for any X server: command is its path and arguments, to which
 // -displayfd is added.
 void startXServer(VirtualScreen& screen, std::vector<std::string> command, const std::string& logFile);

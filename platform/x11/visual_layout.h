@@ -1,0 +1,33 @@
+// Which X visual the saver's windows take, and how a visual's pixels hold
+// colours. A palettized frame shows exactly on an 8-bit PseudoColor
+// visual with a colormap of its own, and on any TrueColor visual as packed
+// fields; SDL on its own would pick a DirectColor visual where there is one
+// (for gamma ramps) and never a PseudoColor one.
+#pragma once
+
+#include "platform/sdl/pixel_layout.h"
+
+#include <X11/Xlib.h>
+
+#include <optional>
+#include <string>
+
+namespace platform::x11 {
+
+using sdl::PixelLayout;
+
+// Asks SDL for the visual that shows the frame best on the default
+// screen: the default visual when it is TrueColor or 8-bit PseudoColor,
+// else an 8-bit PseudoColor one, else the deepest TrueColor one. A visual
+// the user chose for SDL (SDL_VIDEO_X11_VISUALID) stays.
+void chooseWindowVisual();
+
+// How the pixels of a window with the visual at `depth` hold colours, or
+// none where they cannot show the frame (with the reason in `why`).
+std::optional<PixelLayout> layoutOfVisual(Display* display, const Visual* visual, int depth,
+                                          std::string& why);
+
+// The window's layout as above, with its attributes read from the server.
+std::optional<PixelLayout> layoutOfWindow(Display* display, Window window, std::string& why);
+
+}  // namespace platform::x11
