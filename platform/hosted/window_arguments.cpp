@@ -18,6 +18,29 @@ int digitValue(char c, int base) {
     return value < base ? value : -1;
 }
 
+// A text from the command line or the environment, fit for the one line on
+// stderr: control and non-ASCII bytes written as \xNN (a newline or a
+// terminal's escape sequence must not reach the terminal as such), and a
+// long text cut short.
+std::string quoted(std::string_view text) {
+    constexpr std::size_t shown = 40;
+    std::string result = "\"";
+    for (const char c : text.substr(0, shown)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F && c != '"' && c != '\\') {
+            result += c;
+        } else {
+            static const char digits[] = "0123456789abcdef";
+            result += "\\x";
+            result += digits[byte >> 4];
+            result += digits[byte & 0xF];
+        }
+    }
+    result += '"';
+    if (text.size() > shown) result += " (cut short)";
+    return result;
+}
+
 }  // namespace
 
 std::optional<unsigned long> parseWindowId(std::string_view text) {
@@ -58,15 +81,15 @@ WindowArguments takeWindowArguments(const std::vector<std::string>& arguments,
     }
     if (named) {
         result.window = parseWindowId(*named);
-        if (!result.window) result.problem = "window id \"" + *named + "\" is not a number";
+        if (!result.window) result.problem = "window id " + quoted(*named) + " is not a number";
     } else if (root) {
         if (!environmentWindow || !*environmentWindow) {
             result.problem = "--root needs XSCREENSAVER_WINDOW (the window to draw in)";
         } else {
             result.window = parseWindowId(environmentWindow);
             if (!result.window)
-                result.problem = std::string("XSCREENSAVER_WINDOW \"") + environmentWindow +
-                                 "\" is not a window id";
+                result.problem = "XSCREENSAVER_WINDOW " + quoted(environmentWindow) +
+                                 " is not a window id";
         }
     }
     return result;

@@ -54,5 +54,29 @@ TEST(WindowArguments, RootTakesTheEnvironmentsWindowAndWindowIdWins) {
     }
 }
 
+// The problem is printed as one line: what a hostile or broken caller put in
+// the id (newlines, a terminal's escape sequences, megabytes of text) must
+// not reach the terminal as it stands.
+TEST(WindowArguments, AProblemIsOneShortPrintableLineWhateverTheIdHolds) {
+    const std::string huge(100000, '7');
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"--window-id", "0x60000A\nmarevo: forged second line"}, nullptr},
+        {{"--window-id", "\x1b]2;title\x07\x1b[31mred"}, nullptr},
+        {{"--window-id", huge + "x"}, nullptr},
+        {{"--root"}, "0x60000A\n"},
+        {{"--root"}, "\x1b[2J\xff"},
+    };
+    for (const auto& [arguments, environmentWindow] : cases) {
+        const WindowArguments result = takeWindowArguments(arguments, environmentWindow);
+        ASSERT_FALSE(result.problem.empty());
+        EXPECT_LT(result.problem.size(), 120u);
+        for (const char c : result.problem)
+            EXPECT_TRUE(c >= 0x20 && c < 0x7F) << "byte " << int(static_cast<unsigned char>(c))
+                                               << " in: " << result.problem.substr(0, 200);
+    }
+    EXPECT_EQ(takeWindowArguments({"--window-id", "a\nb"}, nullptr).problem,
+              "window id \"a\\x0ab\" is not a number");
+}
+
 }  // namespace
 }  // namespace platform::hosted
