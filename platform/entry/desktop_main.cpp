@@ -8,10 +8,31 @@
 #include "platform/hosted/hosted_host.h"
 #include "platform/hosted/window_arguments.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
+namespace {
+
+// A daemon may start us with standard input, output or error closed. The
+// next descriptors opened (the end signals' pipe, the X connection) would
+// then take those numbers, and a line meant for stderr would go into the X
+// server's stream. /dev/null holds each closed one instead.
+void holdStandardDescriptors() {
+    for (int fd = 0; fd <= 2; ++fd)
+        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+            const int opened = open("/dev/null", O_RDWR);
+            if (opened >= 0 && opened != fd) close(opened);
+        }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    holdStandardDescriptors();
     const platform::hosted::WindowArguments arguments = platform::hosted::takeWindowArguments(
         {argv + 1, argv + argc}, std::getenv("XSCREENSAVER_WINDOW"));
     std::string problem = arguments.problem;

@@ -285,6 +285,28 @@ TEST_F(SaverUnderDaemons, EndSignalsEndItWithZeroAndSigusr1DoesNot) {
     }
 }
 
+// Started with standard input, output and error closed, it must not let
+// the X connection or its own pipe take those numbers: a line for stderr
+// would otherwise be written into the X server's stream.
+TEST_F(SaverUnderDaemons, WithTheStandardDescriptorsClosedTheyHoldNothingOfItsOwn) {
+    PlainWindow host(screen->display(), 0, 0, 640, 360, 0x808080);
+    std::vector<std::string> command{"/bin/sh", "-c", "exec \"$0\" \"$@\" <&- >&- 2>&-"};
+    const std::vector<std::string> saver = saverCommand({"--window-id", host.hexId()});
+    command.insert(command.end(), saver.begin(), saver.end());
+    Child child(command, screen->display(), environment());
+    ASSERT_TRUE(waitForSignalHandler(child.pid(), SIGTERM, milliseconds(3000)));
+    ASSERT_FALSE(child.waitForExit(milliseconds(800)));
+    for (const int fd : {0, 1, 2}) {
+        SCOPED_TRACE(fd);
+        std::error_code error;
+        EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(child.pid()) + "/fd/" +
+                                                    std::to_string(fd), error),
+                  "/dev/null");
+    }
+    kill(child.pid(), SIGTERM);
+    EXPECT_EQ(child.waitForExit(milliseconds(1000)), 0);
+}
+
 TEST_F(SaverUnderDaemons, WhenTheXServerGoesItEndsWithOneLineAndTwo) {
     PlainWindow host(screen->display(), 0, 0, 640, 360, 0x808080);
     Child saver(saverCommand({"--window-id", host.hexId()}), screen->display(), environment());
