@@ -73,19 +73,21 @@ std::unique_ptr<HostWindow> HostWindow::open(unsigned long id, std::string& prob
         XCloseDisplay(display);
         return nullptr;
     }
-    // Structure: resizes and the window's end; exposures: what needs drawing.
-    XSelectInput(display, id, StructureNotifyMask | ExposureMask);
+    // Structure: resizes, mapping and the window's end; exposures: what
+    // needs drawing; visibility: whether anything of it can be seen.
+    XSelectInput(display, id, StructureNotifyMask | ExposureMask | VisibilityChangeMask);
     XSync(display, False);
     if (refusedRequests != before) {
         problem = "window " + hex(id) + " does not exist on this display";
         XCloseDisplay(display);
         return nullptr;
     }
-    return std::unique_ptr<HostWindow>(new HostWindow(display, id, attributes.width, attributes.height));
+    return std::unique_ptr<HostWindow>(new HostWindow(display, id, attributes.width, attributes.height,
+                                                     attributes.map_state != IsUnmapped));
 }
 
-HostWindow::HostWindow(Display* display, unsigned long window, int width, int height)
-    : display_(display), window_(window), width_(width), height_(height) {}
+HostWindow::HostWindow(Display* display, unsigned long window, int width, int height, bool mapped)
+    : display_(display), window_(window), width_(width), height_(height), mapped_(mapped) {}
 
 HostWindow::~HostWindow() { XCloseDisplay(display_); }
 
@@ -110,6 +112,17 @@ bool HostWindow::takeEvents() {
                     height_ = event.xconfigure.height;
                     redraw = true;
                 }
+                break;
+            case MapNotify:
+                mapped_ = true;
+                redraw = true;
+                break;
+            case UnmapNotify:
+                mapped_ = false;
+                break;
+            case VisibilityNotify:
+                covered_ = event.xvisibility.state == VisibilityFullyObscured;
+                if (!covered_) redraw = true;
                 break;
             case DestroyNotify:
                 gone_ = true;

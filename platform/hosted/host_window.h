@@ -43,17 +43,23 @@ public:
     // becomes readable (-1: none).
     void waitForEvent(int otherDescriptor);
 
+    // Nobody can see the window: it is unmapped or wholly covered (without
+    // a compositing manager, which keeps every window's pixels).
+    bool hidden() const { return !mapped_ || covered_; }
+
     // The window was destroyed, or the X server refused a request on it
     // because it no longer exists.
     bool gone();
 
 private:
-    HostWindow(_XDisplay* display, unsigned long window, int width, int height);
+    HostWindow(_XDisplay* display, unsigned long window, int width, int height, bool mapped);
     _XDisplay* display_;
     unsigned long window_;
     int width_;
     int height_;
     bool gone_ = false;
+    bool mapped_;
+    bool covered_ = false;
 };
 
 }  // namespace platform::hosted

@@ -53,7 +53,16 @@ public:
         if (screen_->present(frame)) sdl::noteFrameShown();
     }
 
-    void waitForVerticalBlank(int) override { clock_.waitForTick(); }
+    void waitForVerticalBlank(int) override {
+        clock_.waitForTick();
+        // Frames nobody can see cost a core's share for nothing (a preview
+        // pane on another tab, a lock window over ours): sleep until the
+        // window can be seen again, is gone, or an end signal arrives.
+        while (window_->hidden() && !endRequested() && !window_->gone()) {
+            window_->waitForEvent(endSignalDescriptor());
+            if (window_->takeEvents() && screen_) screen_->redrawNext();
+        }
+    }
 
     void pollInput() override { takeEvents(); }
 

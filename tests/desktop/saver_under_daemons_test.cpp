@@ -285,6 +285,53 @@ TEST_F(SaverUnderDaemons, EndSignalsEndItWithZeroAndSigusr1DoesNot) {
     }
 }
 
+// How often the process's main thread has gone to sleep and been woken.
+long wakeUps(int pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(24));
+    return -1;
+}
+
+// Wake-ups within a second: about 60 for a saver drawing its frames.
+long wakeUpsInASecond(int pid) {
+    const long before = wakeUps(pid);
+    std::this_thread::sleep_for(milliseconds(1000));
+    return wakeUps(pid) - before;
+}
+
+// A window nobody can see (unmapped: a preview pane on another tab; wholly
+// covered) gets no frames: the saver sleeps until it can be seen again, and
+// still ends at once on SIGTERM.
+TEST_F(SaverUnderDaemons, AWindowNobodyCanSeeGetsNoFramesUntilItShowsAgain) {
+    PlainWindow host(screen->display(), 0, 0, 640, 360, 0x808080);
+    Child saver(saverCommand({"--window-id", host.hexId()}), screen->display(), environment());
+    ASSERT_FALSE(saver.waitForExit(milliseconds(1000))) << saver.errorOutput();
+    EXPECT_GT(wakeUpsInASecond(saver.pid()), 30) << "it draws while it is seen";
+
+    xdotool({"windowunmap", host.hexId()});
+    std::this_thread::sleep_for(milliseconds(100));
+    EXPECT_LT(wakeUpsInASecond(saver.pid()), 10) << "it draws in an unmapped window";
+    xdotool({"windowmap", host.hexId()});
+    ASSERT_FALSE(saver.waitForExit(milliseconds(500))) << saver.errorOutput();
+    expectEffect(screenshot("hidden-mapped-again"), 0, 0, 640, 360);
+
+    {
+        PlainWindow cover(screen->display(), 0, 0, 800, 400, 0xFF0000);
+        std::this_thread::sleep_for(milliseconds(100));
+        EXPECT_LT(wakeUpsInASecond(saver.pid()), 10) << "it draws in a covered window";
+    }
+    ASSERT_FALSE(saver.waitForExit(milliseconds(500))) << saver.errorOutput();
+    expectEffect(screenshot("hidden-uncovered"), 0, 0, 640, 360);
+
+    xdotool({"windowunmap", host.hexId()});
+    std::this_thread::sleep_for(milliseconds(200));
+    kill(saver.pid(), SIGTERM);
+    EXPECT_EQ(saver.waitForExit(milliseconds(1000)), 0);
+    EXPECT_EQ(saver.errorOutput(), "");
+}
+
 // Started with standard input, output and error closed, it must not let
 // the X connection or its own pipe take those numbers: a line for stderr
 // would otherwise be written into the X server's stream.
