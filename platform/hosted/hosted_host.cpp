@@ -51,6 +51,16 @@ public:
     void present(int display, const DisplayFrame& frame) override {
         if (display != 0 || !screen_ || window_->gone()) return;
         if (screen_->present(frame)) sdl::noteFrameShown();
+        if (screen_->refused() && !window_->gone()) {
+            // The window is there but takes no frames: say so and end,
+            // rather than leave it blank and draw on for nothing.
+            std::fprintf(stderr,
+                         "marevo: cannot show frames in window 0x%lx: the X server cannot attach "
+                         "this process's shared memory (another machine, or another IPC "
+                         "namespace)\n",
+                         window_->window());
+            std::_Exit(2);
+        }
     }
 
     void waitForVerticalBlank(int) override {

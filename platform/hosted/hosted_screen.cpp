@@ -84,8 +84,10 @@ bool HostedScreen::draw(Area changed, const DisplayFrame* fresh) {
     if (whole) presenter_->usePalette(hasPalette_ ? palette_.data() : nullptr);
     if (!presenter_->draw(indices_.data(), static_cast<long>(width_), static_cast<int>(width_),
                           static_cast<int>(height_), changed, shown_, whole,
-                          fresh ? fresh->pixels : nullptr, fresh ? fresh->pitch : 0))
+                          fresh ? fresh->pixels : nullptr, fresh ? fresh->pitch : 0)) {
+        refused_ = true;
         return false;
+    }
     stale_ = false;
     return true;
 }

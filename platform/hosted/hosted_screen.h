@@ -28,6 +28,11 @@ public:
     // Shows what changed in the frame; true when frame pixels were shown.
     bool present(const DisplayFrame& frame);
 
+    // The X server refused a frame: it could not take our image (a server
+    // on another machine, or this process in an IPC namespace of its own,
+    // cannot attach our shared memory), or the window is gone.
+    bool refused() const { return refused_; }
+
     // Everything is drawn again with the next frame (the window was
     // exposed or resized).
     void redrawNext() { stale_ = true; }
@@ -44,6 +49,7 @@ private:
     std::array<PALETTEENTRY, 256> palette_{};
     bool hasPalette_ = false;
     bool stale_ = true;
+    bool refused_ = false;
 };
 
 }  // namespace platform::hosted

@@ -366,6 +366,23 @@ TEST_F(SaverUnderDaemons, WhenTheXServerGoesItEndsWithOneLineAndTwo) {
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
 }
 
+// A saver in an IPC namespace of its own (a sandbox such as Flatpak's or
+// firejail's) shares no memory with the X server: it must say so and end,
+// not leave the window blank and draw on for nothing.
+TEST_F(SaverUnderDaemons, WhenTheServerCannotTakeItsImagesItEndsWithOneLineAndTwo) {
+    const std::string unshare = findTool("unshare");
+    if (unshare.empty() || runTool({unshare, "--ipc", "true"}, screen->display()) != 0)
+        GTEST_SKIP() << "no IPC namespace of its own can be made here";
+    PlainWindow host(screen->display(), 0, 0, 640, 360, 0x808080);
+    std::vector<std::string> command = saverCommand({"--window-id", host.hexId()});
+    command.insert(command.begin(), {unshare, "--ipc"});
+    Child saver(command, screen->display(), environment());
+    EXPECT_EQ(saver.waitForExit(milliseconds(3000)), 2);
+    const std::string text = saver.errorOutput();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    EXPECT_EQ(text.rfind("marevo: cannot show frames in window " + host.hexId(), 0), 0u) << text;
+}
+
 struct BadWindowCase {
     std::vector<std::string> arguments;
     std::string environmentWindow;  // XSCREENSAVER_WINDOW ("" unset)
