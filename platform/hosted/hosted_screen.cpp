@@ -9,28 +9,7 @@ namespace platform::hosted {
 namespace {
 
 using sdl::Area;
-
-Area unite(Area a, Area b) {
-    if (a.empty()) return b;
-    if (b.empty()) return a;
-    const int left = std::min(a.x, b.x);
-    const int top = std::min(a.y, b.y);
-    const int right = std::max(a.x + a.width, b.x + b.width);
-    const int bottom = std::max(a.y + a.height, b.y + b.height);
-    return Area{left, top, right - left, bottom - top};
-}
-
-bool same(Area a, Area b) {
-    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
-}
-
-Area clip(const RECT& rect, DWORD width, DWORD height) {
-    const LONG left = std::clamp<LONG>(rect.left, 0, static_cast<LONG>(width));
-    const LONG top = std::clamp<LONG>(rect.top, 0, static_cast<LONG>(height));
-    const LONG right = std::clamp<LONG>(rect.right, left, static_cast<LONG>(width));
-    const LONG bottom = std::clamp<LONG>(rect.bottom, top, static_cast<LONG>(height));
-    return Area{left, top, right - left, bottom - top};
-}
+using sdl::clip;
 
 }  // namespace
 
@@ -66,10 +45,11 @@ bool HostedScreen::present(const DisplayFrame& frame) {
         hasPalette_ = false;
         stale_ = true;
     }
-    const Area changed = clip(frame.changed, width_, height_);
+    const Area changed = clip(frame.changed.left, frame.changed.top, frame.changed.right,
+                              frame.changed.bottom, width_, height_);
     // Pixels written for the first time were black, whatever their index.
     const Area grown = unite(shown_, changed);
-    if (!same(grown, shown_)) stale_ = true;
+    if (grown != shown_) stale_ = true;
     shown_ = grown;
     if (!stale_) return draw(changed, &frame) && !changed.empty();
     for (int y = changed.y; y < changed.y + changed.height; ++y)

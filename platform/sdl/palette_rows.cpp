@@ -5,23 +5,26 @@
 
 namespace platform::sdl {
 
+namespace {
+
 // Eight indices per load: the table lookups then need no byte loads of
-// their own.
-void convertRowPortable(const std::uint8_t* __restrict in, int left, int right,
-                        const Colours& colours, std::uint32_t* __restrict out) {
+// their own. Pixel is the window's pixel size.
+template <typename Pixel>
+void convertRowAs(const std::uint8_t* __restrict in, int left, int right, const Colours& colours,
+                  Pixel* __restrict out) {
     const std::uint32_t* __restrict colour = colours.data();
     int x = left;
     for (; x + 8 <= right; x += 8) {
         std::uint64_t eight;
         std::memcpy(&eight, in + x, sizeof eight);
-        for (int k = 0; k < 8; ++k) out[x + k] = colour[(eight >> (8 * k)) & 0xFF];
+        for (int k = 0; k < 8; ++k) out[x + k] = static_cast<Pixel>(colour[(eight >> (8 * k)) & 0xFF]);
     }
-    for (; x < right; ++x) out[x] = colour[in[x]];
+    for (; x < right; ++x) out[x] = static_cast<Pixel>(colour[in[x]]);
 }
 
-Span convertChangedRowPortable(const std::uint8_t* __restrict in, std::uint8_t* __restrict kept,
-                               int left, int right, const Colours& colours,
-                               std::uint32_t* __restrict out) {
+template <typename Pixel>
+Span convertChangedRowAs(const std::uint8_t* __restrict in, std::uint8_t* __restrict kept,
+                         int left, int right, const Colours& colours, Pixel* __restrict out) {
     const std::uint32_t* __restrict colour = colours.data();
     Span converted{right, left};
     int x = left;
@@ -32,49 +35,14 @@ Span convertChangedRowPortable(const std::uint8_t* __restrict in, std::uint8_t* 
         std::memcpy(&before, kept + x, sizeof before);
         if (now == before) continue;
         std::memcpy(kept + x, &now, sizeof now);
-        for (int k = 0; k < 8; ++k) out[x + k] = colour[(now >> (8 * k)) & 0xFF];
+        for (int k = 0; k < 8; ++k) out[x + k] = static_cast<Pixel>(colour[(now >> (8 * k)) & 0xFF]);
         converted.left = std::min(converted.left, x);
         converted.right = x + 8;
     }
     for (; x < right; ++x) {
         if (in[x] == kept[x]) continue;
         kept[x] = in[x];
-        out[x] = colour[in[x]];
-        converted.left = std::min(converted.left, x);
-        converted.right = x + 1;
-    }
-    return converted.empty() ? Span{} : converted;
-}
-
-namespace {
-
-template <typename Pixel>
-void convertNarrowRow(const std::uint8_t* __restrict in, int left, int right,
-                      const Colours& colours, Pixel* __restrict out) {
-    for (int x = left; x < right; ++x) out[x] = static_cast<Pixel>(colours[in[x]]);
-}
-
-template <typename Pixel>
-Span convertChangedNarrowRow(const std::uint8_t* __restrict in, std::uint8_t* __restrict kept,
-                             int left, int right, const Colours& colours,
-                             Pixel* __restrict out) {
-    Span converted{right, left};
-    int x = left;
-    for (; x + 8 <= right; x += 8) {
-        std::uint64_t now;
-        std::uint64_t before;
-        std::memcpy(&now, in + x, sizeof now);
-        std::memcpy(&before, kept + x, sizeof before);
-        if (now == before) continue;
-        std::memcpy(kept + x, &now, sizeof now);
-        for (int k = 0; k < 8; ++k) out[x + k] = static_cast<Pixel>(colours[in[x + k]]);
-        converted.left = std::min(converted.left, x);
-        converted.right = x + 8;
-    }
-    for (; x < right; ++x) {
-        if (in[x] == kept[x]) continue;
-        kept[x] = in[x];
-        out[x] = static_cast<Pixel>(colours[in[x]]);
+        out[x] = static_cast<Pixel>(colour[in[x]]);
         converted.left = std::min(converted.left, x);
         converted.right = x + 1;
     }
@@ -83,24 +51,34 @@ Span convertChangedNarrowRow(const std::uint8_t* __restrict in, std::uint8_t* __
 
 }  // namespace
 
+void convertRowPortable(const std::uint8_t* in, int left, int right, const Colours& colours,
+                        std::uint32_t* out) {
+    convertRowAs(in, left, right, colours, out);
+}
+
+Span convertChangedRowPortable(const std::uint8_t* in, std::uint8_t* kept, int left, int right,
+                               const Colours& colours, std::uint32_t* out) {
+    return convertChangedRowAs(in, kept, left, right, colours, out);
+}
+
 void convertRow(const std::uint8_t* in, int left, int right, const Colours& colours,
                 std::uint16_t* out) {
-    convertNarrowRow(in, left, right, colours, out);
+    convertRowAs(in, left, right, colours, out);
 }
 
 void convertRow(const std::uint8_t* in, int left, int right, const Colours& colours,
                 std::uint8_t* out) {
-    convertNarrowRow(in, left, right, colours, out);
+    convertRowAs(in, left, right, colours, out);
 }
 
 Span convertChangedRow(const std::uint8_t* in, std::uint8_t* kept, int left, int right,
                        const Colours& colours, std::uint16_t* out) {
-    return convertChangedNarrowRow(in, kept, left, right, colours, out);
+    return convertChangedRowAs(in, kept, left, right, colours, out);
 }
 
 Span convertChangedRow(const std::uint8_t* in, std::uint8_t* kept, int left, int right,
                        const Colours& colours, std::uint8_t* out) {
-    return convertChangedNarrowRow(in, kept, left, right, colours, out);
+    return convertChangedRowAs(in, kept, left, right, colours, out);
 }
 
 void convertRow(const std::uint8_t* in, int left, int right, const Colours& colours,

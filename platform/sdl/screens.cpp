@@ -55,28 +55,6 @@ Screen* screenOf(int display) {
     return screen.window ? &screen : nullptr;
 }
 
-Area unite(Area a, Area b) {
-    if (a.empty()) return b;
-    if (b.empty()) return a;
-    const int left = std::min(a.x, b.x);
-    const int top = std::min(a.y, b.y);
-    const int right = std::max(a.x + a.width, b.x + b.width);
-    const int bottom = std::max(a.y + a.height, b.y + b.height);
-    return Area{left, top, right - left, bottom - top};
-}
-
-bool operator!=(Area a, Area b) {
-    return a.x != b.x || a.y != b.y || a.width != b.width || a.height != b.height;
-}
-
-Area clip(const RECT& rect, DWORD width, DWORD height) {
-    const LONG left = std::clamp<LONG>(rect.left, 0, static_cast<LONG>(width));
-    const LONG top = std::clamp<LONG>(rect.top, 0, static_cast<LONG>(height));
-    const LONG right = std::clamp<LONG>(rect.right, left, static_cast<LONG>(width));
-    const LONG bottom = std::clamp<LONG>(rect.bottom, top, static_cast<LONG>(height));
-    return Area{left, top, right - left, bottom - top};
-}
-
 void mapColours(Screen& screen, const SDL_PixelFormat* format) {
     const PixelLayout layout =
         screen.layout ? *screen.layout
@@ -267,7 +245,8 @@ bool presentFrame(int display, const DisplayFrame& frame) {
         screen->hasPalette = false;
         screen->stale = true;
     }
-    const Area changed = clip(frame.changed, frame.width, frame.height);
+    const Area changed = clip(frame.changed.left, frame.changed.top, frame.changed.right,
+                              frame.changed.bottom, frame.width, frame.height);
     // Pixels written for the first time were black, whatever their index:
     // the window is drawn anew.
     if (unite(screen->shown, changed) != screen->shown) screen->stale = true;
