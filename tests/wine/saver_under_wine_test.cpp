@@ -42,12 +42,7 @@ protected:
         ASSERT_TRUE(std::filesystem::exists(tools.prefix + "/system.reg"))
             << "the Wine prefix " << tools.prefix << " was not prepared (ctest runs wine_prefix_setup first)";
 
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "." + info->name();
-        for (char& c : name) c = (c == '/') ? '_' : c;
-        logDir = tools.logRoot + "/" + name;
-        std::filesystem::remove_all(logDir);
-        std::filesystem::create_directories(logDir);
+        logDir = freshTestLogDir(tools);
     }
 
     void TearDown() override {

@@ -39,12 +39,7 @@ protected:
         ASSERT_TRUE(std::filesystem::exists(tools.saver)) << tools.saver << " is missing";
         ASSERT_TRUE(std::filesystem::exists(tools.prefix + "/system.reg")) << "the Wine prefix was not prepared";
 
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "." + info->name();
-        for (char& c : name) c = (c == '/') ? '_' : c;
-        logDir = tools.logRoot + "/" + name;
-        std::filesystem::remove_all(logDir);
-        std::filesystem::create_directories(logDir);
+        logDir = freshTestLogDir(tools);
         startMonitorDesktop(screen, MAREVO_XORG, MAREVO_MONITORS_CONFIG, log("xorg.log"));
     }
 

@@ -39,9 +39,7 @@ protected:
         ASSERT_TRUE(fs::exists(tools.prefix + "/system.reg"))
             << "the Wine prefix " << tools.prefix << " was not prepared (ctest runs wine_prefix_setup first)";
 
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        logDir = tools.logRoot + "/" + info->test_suite_name() + "." + info->name();
-        fs::remove_all(logDir);
+        logDir = freshTestLogDir(tools);
         // The folder a user downloaded the saver to, with the dropped DLLs.
         downloads = logDir + "/downloads";
         fs::create_directories(downloads);

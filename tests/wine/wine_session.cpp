@@ -1,6 +1,9 @@
 #include "tests/wine/wine_session.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -57,4 +60,14 @@ TimedExit waitTimed(ChildProcess& child, std::chrono::milliseconds timeout) {
     result.status = waitForExit(child, timeout);
     result.waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     return result;
+}
+
+std::string freshTestLogDir(const WineTools& tools) {
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    for (char& c : name) c = (c == '/') ? '_' : c;
+    const std::string folder = tools.logRoot + "/" + name;
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
 }

@@ -24,6 +24,9 @@ WineTools configuredWineTools();
 // Why the Wine tests cannot run here, or empty when they can.
 std::string missingWineTool(const WineTools& tools);
 
+// An empty folder below logRoot named after the running test, for its logs.
+std::string freshTestLogDir(const WineTools& tools);
+
 std::vector<std::string> wineEnvironment(const WineTools& tools, const VirtualScreen& screen);
 
 // wine64 Marevo.scr with the arguments as separate words, like a command
