@@ -4,9 +4,20 @@
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 
 namespace platform::sdl {
 namespace {
+
+XErrorHandler outerHandler = nullptr;
+
+// Another program's window may be destroyed between listing the root's
+// children and asking about one of them: that window is simply not shown.
+// Every other refusal goes to the handler that was in place.
+int toleratesVanishedWindow(Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow && error->request_code == X_GetWindowAttributes) return 0;
+    return outerHandler ? outerHandler(display, error) : 0;
+}
 
 // Whether the window is the last shown child of the root: nothing covers it.
 bool topmost(Display* display, Window root, Window window) {
@@ -16,6 +27,7 @@ bool topmost(Display* display, Window root, Window window) {
     unsigned count = 0;
     if (!XQueryTree(display, root, &rootReturned, &parent, &children, &count)) return false;
     bool found = false;
+    outerHandler = XSetErrorHandler(toleratesVanishedWindow);
     for (unsigned i = count; i-- > 0;) {
         XWindowAttributes attributes;
         if (!XGetWindowAttributes(display, children[i], &attributes) ||
@@ -24,6 +36,8 @@ bool topmost(Display* display, Window root, Window window) {
         found = children[i] == window;
         break;
     }
+    XSync(display, False);
+    XSetErrorHandler(outerHandler);
     if (children) XFree(children);
     return found;
 }
