@@ -109,6 +109,43 @@ void destroyWindow(XvfbScreen& screen, unsigned long window) {
     XSync(display, False);
 }
 
+void flickerWindowsOver(XvfbScreen& screen, milliseconds time) {
+    Display* display = static_cast<Display*>(screen.screen().connection);
+    const Window root = DefaultRootWindow(display);
+    const int half = DisplayWidth(display, DefaultScreen(display)) / 2;
+    const int height = DisplayHeight(display, DefaultScreen(display));
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    Window previous = None;
+    const auto end = std::chrono::steady_clock::now() + time;
+    for (int n = 0; std::chrono::steady_clock::now() < end; ++n) {
+        const Window window = XCreateWindow(display, root, (n % 2) * half, 0, half, height, 0,
+                                            CopyFromParent, InputOutput, CopyFromParent,
+                                            CWOverrideRedirect, &attributes);
+        XMapWindow(display, window);
+        if (previous != None) XDestroyWindow(display, previous);
+        XSetInputFocus(display, None, RevertToNone, CurrentTime);
+        XSync(display, False);
+        previous = window;
+        usleep(static_cast<useconds_t>(n % 7) * 150);  // lifetimes of 0 to ~1 ms
+    }
+    if (previous != None) XDestroyWindow(display, previous);
+    XSync(display, False);
+}
+
+bool waitForFocus(XvfbScreen& screen, unsigned long window, milliseconds limit) {
+    Display* display = static_cast<Display*>(screen.screen().connection);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        Window focus = None;
+        int revertTo = 0;
+        XGetInputFocus(display, &focus, &revertTo);
+        if (focus == window) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        usleep(10000);
+    }
+}
+
 unsigned long visualOfClass(XvfbScreen& screen, const std::string& visualClass) {
     const std::map<std::string, int> classes{{"StaticGray", StaticGray}, {"GrayScale", GrayScale},
                                              {"StaticColor", StaticColor},

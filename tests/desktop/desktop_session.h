@@ -87,6 +87,15 @@ private:
 // Destroys a window from the test's own client, as another program would.
 void destroyWindow(XvfbScreen& screen, unsigned long window);
 
+// For the given time, windows over one half of the screen or the other come
+// and go (each lives a moment, the next one is shown before it goes), with
+// the input focus on no window, as short-lived programs on a desktop
+// without a manager leave it. At the end none is left.
+void flickerWindowsOver(XvfbScreen& screen, milliseconds time);
+
+// Whether the window has the input focus within the time.
+bool waitForFocus(XvfbScreen& screen, unsigned long window, milliseconds limit);
+
 // The screen's pixels, also written to the file for a person to look at;
 // none when the screen could not be read.
 std::optional<RgbImage> takeScreenshot(XvfbScreen& screen, const std::string& file);

@@ -137,13 +137,31 @@ TEST_F(SaverOnDesktop, TheDesktopGoingAwayEndsItWithinASecondSayingWhy) {
 TEST_F(SaverOnDesktop, OfTwoSaversWithoutAWindowManagerTheOneLeftEndsByAKeyToo) {
     ASSERT_TRUE(startSaver());
     ASSERT_TRUE(stillRunningAfter(milliseconds(500)));
+    const unsigned long first = watch->lastMapped();
     Child second({saver}, screen->display(), saverEnvironment());
     ASSERT_TRUE(watch->waitForMappedWindow(milliseconds(10000)));
     ASSERT_TRUE(stillRunningAfter(milliseconds(1000)));
     ASSERT_TRUE(second.running());
     xdotool({"key", "space"});
     EXPECT_EQ(second.waitForExit(milliseconds(1000)), 0) << "the saver on top ends first";
+    // A key before the focus is back would go nowhere.
+    EXPECT_TRUE(waitForFocus(*screen, first, milliseconds(5000))) << "it took the focus back";
+    ASSERT_TRUE(program->running()) << program->errorOutput();
+    xdotool({"key", "space"});
+    EXPECT_EQ(program->waitForExit(milliseconds(1000)), 0);
+}
+
+// Taking the focus back looks at the windows over the saver's; one of them
+// may be destroyed while it looks. That window is no longer there: it must
+// not end the saver (it once did, "refused a request (BadWindow ...)").
+TEST_F(SaverOnDesktop, WindowsComingAndGoingOverItWithoutAWindowManagerLeaveItRunning) {
+    ASSERT_TRUE(startSaver());
     ASSERT_TRUE(stillRunningAfter(milliseconds(500)));
+    const unsigned long window = watch->lastMapped();
+    flickerWindowsOver(*screen, milliseconds(1500));
+    EXPECT_TRUE(waitForFocus(*screen, window, milliseconds(5000))) << "it took the focus back";
+    ASSERT_TRUE(program->running()) << program->errorOutput();
+    EXPECT_EQ(program->errorOutput(), "");
     xdotool({"key", "space"});
     EXPECT_EQ(program->waitForExit(milliseconds(1000)), 0);
 }
