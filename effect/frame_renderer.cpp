@@ -47,9 +47,10 @@ void renderFrameRows(std::uint8_t* destination, std::uint32_t lightClock, std::u
     // Pass 2 of row y reads pass 1 up to row y + 2, so the passes take turns
     // over bands of rows, pass 1 two rows ahead: the frame is the same as with
     // two whole-frame passes, and the rows pass 2 reads are still in the
-    // first-level cache. Bands of several rows beat single rows here: each
-    // pass keeps its own table hot for longer.
-    constexpr int band = 8;
+    // cache. Long bands beat short ones here: each pass runs longer on its
+    // own, and 32 rows (20 KB of the WarpedImage) still fit the first-level
+    // cache.
+    constexpr int band = 32;
     static_assert(frameHeight % band == 0);
     int sampled = 0;
     for (int top = 0; top < frameHeight; top += band) {

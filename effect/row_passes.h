@@ -1,6 +1,6 @@
 // The renderer's two passes, one row at a time. Pass 2 of row y needs pass 1
 // only up to row y + 2, so the frame is made by letting them take turns over
-// small bands of rows, while the rows pass 2 reads are still in the cache.
+// bands of rows, while the rows pass 2 reads are still in the cache.
 #pragma once
 
 #include <cstdint>

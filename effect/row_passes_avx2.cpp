@@ -61,12 +61,13 @@ MAREVO_AVX2 inline __m256i squaredDistance(__m256i twiceH, __m256i twiceV, __m25
 }
 
 // The map's value for a^2 + b^2 = s: 255 - isqrt(s), 0 from 255^2 on.
-// s * rsqrt(s) is within 0.1 of sqrt(s) for s <= 255^2 (the estimate's
+// s * rsqrt(s) is within 0.1 of sqrt(s) for s < 2^16 (the estimate's
 // relative error is at most 1.5 * 2^-12), so rounded it is isqrt(s) or one
 // more; the square tells which. At s = 0 the estimate is NaN, which packs to
-// 0, the right root. (Rounding is the processor's default, to nearest.)
+// 0, the right root. From 255^2 on the root is 255 or 256 (whose square
+// wraps to 0 and passes as fitting): 0 or -1, which the byte packing makes
+// 0. (Rounding is the processor's default, to nearest.)
 MAREVO_AVX2 inline __m256i brightness(__m256i s) {
-    s = _mm256_min_epu16(s, _mm256_set1_epi16(static_cast<short>(255 * 255)));
     const __m256i zero = _mm256_setzero_si256();
     const __m256 low = _mm256_cvtepi32_ps(_mm256_unpacklo_epi16(s, zero));
     const __m256 high = _mm256_cvtepi32_ps(_mm256_unpackhi_epi16(s, zero));
@@ -75,6 +76,20 @@ MAREVO_AVX2 inline __m256i brightness(__m256i s) {
     const __m256i root = _mm256_packus_epi32(rootLow, rootHigh);
     const __m256i fits = _mm256_cmpeq_epi16(_mm256_max_epu16(_mm256_mullo_epi16(root, root), s), s);  // root^2 <= s
     return _mm256_add_epi16(_mm256_sub_epi16(_mm256_set1_epi16(256), root), fits);
+}
+
+// The same through the correctly rounded square root, which lands below
+// the next integer wherever s is not its square: truncated it is isqrt(s),
+// 255 at most for s < 2^16. Fewer instructions, but the root unit takes
+// 5 cycles a vector here, so it gets half of the roots and the estimate
+// above the other half, and the two run side by side.
+MAREVO_AVX2 inline __m256i brightnessFromRoot(__m256i s) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256 low = _mm256_cvtepi32_ps(_mm256_unpacklo_epi16(s, zero));
+    const __m256 high = _mm256_cvtepi32_ps(_mm256_unpackhi_epi16(s, zero));
+    const __m256i root = _mm256_packus_epi32(_mm256_cvttps_epi32(_mm256_sqrt_ps(low)),
+                                             _mm256_cvttps_epi32(_mm256_sqrt_ps(high)));
+    return _mm256_sub_epi16(_mm256_set1_epi16(255), root);
 }
 
 // Squared distances of 32 pixels, stored in the order of the byte unpacks:
@@ -92,13 +107,19 @@ MAREVO_AVX2 inline void squaredDistances32(const std::uint8_t* w, __m256i rowK, 
     _mm256_store_si256(reinterpret_cast<__m256i*>(out + 16), squaredDistance<Wrap>(hHigh, vHigh, rowK, columnHigh));
 }
 
-// The texels at four 16-bit indices into lanes Lane..Lane + 3.
+// The texels at four 16-bit indices into lanes Lane..Lane + 3: one 64-bit
+// load, and each 32-bit half gives its two indices with one zero extension
+// and one shift.
 template <int Lane>
-MAREVO_AVX2 inline void insertFour(__m128i& even, __m128i& odd, const std::uint8_t* texture, std::uint64_t indices) {
-    even = _mm_insert_epi8(even, texture[indices & 0xFFFF], Lane);
-    odd = _mm_insert_epi8(odd, texture[(indices >> 16) & 0xFFFF], Lane + 1);
-    even = _mm_insert_epi8(even, texture[(indices >> 32) & 0xFFFF], Lane + 2);
-    odd = _mm_insert_epi8(odd, texture[indices >> 48], Lane + 3);
+MAREVO_AVX2 inline void insertFour(__m128i& even, __m128i& odd, const std::uint8_t* texture, const std::uint16_t* texel) {
+    std::uint64_t indices;
+    std::memcpy(&indices, texel + Lane, sizeof indices);
+    const std::uint32_t first = static_cast<std::uint32_t>(indices);
+    const std::uint32_t second = static_cast<std::uint32_t>(indices >> 32);
+    even = _mm_insert_epi8(even, texture[first & 0xFFFF], Lane);
+    odd = _mm_insert_epi8(odd, texture[first >> 16], Lane + 1);
+    even = _mm_insert_epi8(even, texture[second & 0xFFFF], Lane + 2);
+    odd = _mm_insert_epi8(odd, texture[second >> 16], Lane + 3);
 }
 
 }  // namespace
@@ -119,14 +140,12 @@ MAREVO_AVX2 void sampleRowAvx2(const std::uint8_t* planeRow, const std::uint8_t*
     // byte goes straight from memory into its vector lane. Two insertion
     // chains keep the inserts from waiting on each other.
     for (int x = 0; x < frameWidth; x += 16) {
-        std::uint64_t i[4];
-        std::memcpy(i, texel + x, sizeof i);
         __m128i even = _mm_setzero_si128();
         __m128i odd = _mm_setzero_si128();
-        insertFour<0>(even, odd, texture, i[0]);
-        insertFour<4>(even, odd, texture, i[1]);
-        insertFour<8>(even, odd, texture, i[2]);
-        insertFour<12>(even, odd, texture, i[3]);
+        insertFour<0>(even, odd, texture, texel + x);
+        insertFour<4>(even, odd, texture, texel + x);
+        insertFour<8>(even, odd, texture, texel + x);
+        insertFour<12>(even, odd, texture, texel + x);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(warpedRow + x), _mm_or_si128(even, odd));
     }
 }
@@ -168,7 +187,7 @@ MAREVO_AVX2 void lightRowAvx2(const std::uint8_t* warpedRow, std::int32_t mapInd
         const __m256i nearest = _mm256_min_epu16(low, high);
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi16(_mm256_max_epu16(nearest, dark), nearest)) != -1) {
             // The packing puts the two unpack orders back into pixel order.
-            out = _mm256_packus_epi16(brightness(low), brightness(high));
+            out = _mm256_packus_epi16(brightnessFromRoot(low), brightness(high));
         }
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(destinationRow + x), out);
     }
