@@ -21,10 +21,13 @@
 # window, a window of the screen's size) instead of its own; keys are then
 # the daemon's business, so that run ends with SIGTERM, as a daemon ends it,
 # and the time from the signal to the end of the saver is printed too.
-# MAREVO_PRESENT=surface in the environment makes the saver scale itself.
+# With --presents "server surface" every round runs the saver once per way
+# of presenting named (MAREVO_PRESENT: the X server scales, or the saver
+# does), beside its own choice, so that the ways compare in the same rounds.
 #
 # Usage: bench/desktop/measure.sh [--program PATH] [--sizes "WxH WxH"]
 #                                 [--seconds N] [--rounds N] [--hosted]
+#                                 [--presents "server surface"]
 # Needs Xvfb, xdotool, strace, xscreensaver-data-extra and (for --hosted)
 # xwininfo (installed when missing). Build first: cmake --build build/native --target marevo
 set -euo pipefail
@@ -35,6 +38,7 @@ sizes="1024x768 1920x1080"
 seconds=10
 rounds=3
 hosted=""
+presents=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --program) program="$2"; shift 2 ;;
@@ -42,7 +46,8 @@ while [ $# -gt 0 ]; do
     --seconds) seconds="$2"; shift 2 ;;
     --rounds) rounds="$2"; shift 2 ;;
     --hosted) hosted=1; shift ;;
-    *) echo "usage: $0 [--program PATH] [--sizes \"WxH ...\"] [--seconds N] [--rounds N] [--hosted]" >&2
+    --presents) presents="$2"; shift 2 ;;
+    *) echo "usage: $0 [--program PATH] [--sizes \"WxH ...\"] [--seconds N] [--rounds N] [--hosted] [--presents \"server surface\"]" >&2
        exit 2 ;;
   esac
 done
@@ -94,16 +99,17 @@ measure_cpu() {
 
 # One marevo round at the size: CPU, first frame, frame rate, peak memory.
 # With "hosted" as the third argument, in the root window it is handed,
-# ended by SIGTERM (the time to its end noted).
+# ended by SIGTERM (the time to its end noted); a fourth names the way of
+# presenting (MAREVO_PRESENT).
 run_marevo() {
-  local size=$1 tag=$2 hosting=${3:-}
+  local size=$1 tag=$2 hosting=${3:-} present=${4:-}
   start_xvfb "$size"
   local launched stamp pid status=0 ending arguments=()
   [ -z "$hosting" ] ||
     arguments=(--window-id "$(DISPLAY="$display" xwininfo -root | awk '/Window id:/ {print $4}')")
   launched=$(now)
-  DISPLAY="$display" WAYLAND_DISPLAY= MAREVO_FIRST_FRAME_STAMP=1 "$program" "${arguments[@]}" \
-    2> "$work/stderr" &
+  DISPLAY="$display" WAYLAND_DISPLAY= MAREVO_FIRST_FRAME_STAMP=1 MAREVO_PRESENT="$present" \
+    "$program" "${arguments[@]}" 2> "$work/stderr" &
   pid=$!
   pids+=("$pid")
   for _ in $(seq 200); do grep -q "first frame at" "$work/stderr" && break; sleep 0.05; done
@@ -190,6 +196,7 @@ for size in $sizes; do
     echo "== $size: round $round of $rounds" >&2
     run_marevo "$size" "$tag"
     [ -z "$hosted" ] || run_marevo "$size" "$tag-hosted" hosted
+    for present in $presents; do run_marevo "$size" "$tag-$present" "" "$present"; done
     run_bumps "$size" "$tag" "$delay"
   done
   host=$(host_share "$size")
@@ -230,4 +237,17 @@ for size in $sizes; do
       printf "  rounds (own X): hosted %s\n", rows_h
     }'
   fi
+  for present in $presents; do
+    p_own=$(cut -d' ' -f1 "$work/marevo-$tag-$present" | median)
+    p_x=$(cut -d' ' -f2 "$work/marevo-$tag-$present" | median)
+    awk -v present="$present" -v p_own="$p_own" -v p_x="$p_x" -v b_own="$b_own" -v b_x="$b_x" \
+        -v p_fps="$(median < "$work/marevo-$tag-$present-fps")" \
+        -v rows_p="$(tr '\n' ';' < "$work/marevo-$tag-$present")" 'BEGIN {
+      printf "  %-8s %6.1f %8.2f %8.2f %8.2f   (MAREVO_PRESENT=%s)\n", present, p_fps, p_own, p_x,
+             p_own + p_x, present
+      printf "  ratio %s / bumps: own %.2f, X %.2f, total %.2f\n", present, p_own / b_own, p_x / b_x,
+             (p_own + p_x) / (b_own + b_x)
+      printf "  rounds (own X): %s %s\n", present, rows_p
+    }'
+  done
 done

@@ -15,7 +15,8 @@ using sdl::clip;
 
 HostedScreen::HostedScreen(HostWindow& window)
     : window_(window),
-      presenter_(x11::ServerScaledWindow::attach(window.display(), window.window())) {
+      presenter_(x11::ServerScaledWindow::attach(window.display(), window.window(),
+                                                  x11::scalingFromEnvironment())) {
     window_.drawnBy(presenter_.get());
 }
 

@@ -171,13 +171,6 @@ bool draw(Screen& screen, Area changed, const DisplayFrame* frame = nullptr) {
     return SDL_UpdateWindowSurfaceRects(screen.window, &rect, 1) == 0;
 }
 
-// MAREVO_PRESENT=surface keeps the scaling in this process even where the
-// X server could do it (for comparing the two); on X the presenter does it.
-bool scaleInProcess() {
-    const char* choice = std::getenv("MAREVO_PRESENT");
-    return choice && std::string(choice) == "surface";
-}
-
 }  // namespace
 
 void openScreen(int display, const char* title) {
@@ -207,7 +200,7 @@ void openScreen(int display, const char* title) {
         if (!screen.layout) endForUnusableDesktop(why.c_str());
     }
     SDL_RaiseWindow(screen.window);
-    screen.server = x11::ServerScaledWindow::attach(screen.window, scaleInProcess());
+    screen.server = x11::ServerScaledWindow::attach(screen.window, x11::scalingFromEnvironment());
     draw(screen, {});
 }
 

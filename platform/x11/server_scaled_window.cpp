@@ -1,5 +1,6 @@
 #include "platform/x11/server_scaled_window.h"
 
+#include "platform/sdl/changed_columns.h"
 #include "platform/sdl/palette_rows.h"
 #include "platform/sdl/pixel_layout.h"
 #include "platform/x11/visual_layout.h"
@@ -12,6 +13,7 @@
 #include <sys/shm.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -45,6 +47,7 @@ struct ServerScaledWindow::State {
     int windowHeight = 0;
     Area target;
     FrameScaler mapping;  // which window pixels show which frame pixels
+    ChangedColumns changedColumns;  // of the band being scaled here
 
     ~State() {
         if (!display) return;
@@ -113,6 +116,20 @@ bool attachSegment(Display* display, XShmSegmentInfo& segment, std::size_t bytes
 // box of what changed in them, one composite each.
 constexpr int bandRows = 16;
 
+// Scaling here, the changed parts go as spans of bands of these many rows,
+// runs of changed columns closer than the gap joined: about 60 % of the
+// frame's pixels for 70 requests a frame, where a frame 17 ms on changes
+// in half its pixels, scattered over all of it.
+constexpr int scaledBandRows = 8;
+constexpr int scaledSpanGap = 32;
+
+bool hasExtension(Display* display, const char* name) {
+    int opcode = 0;
+    int event = 0;
+    int error = 0;
+    return XQueryExtension(display, name, &opcode, &event, &error);
+}
+
 // The area's indices into pixels of the image's rows, remembering the
 // fresh ones; hands on each band's bounding box of converted pixels.
 template <typename Pixel, typename Show>
@@ -161,16 +178,24 @@ XImage* ServerScaledWindow::State::sharedImage(int imageWidth, int imageHeight,
     return made;
 }
 
+Scaling scalingFromEnvironment() {
+    const char* choice = std::getenv("MAREVO_PRESENT");
+    if (!choice) return Scaling::suited;
+    if (std::string(choice) == "server") return Scaling::byServer;
+    if (std::string(choice) == "surface") return Scaling::here;
+    return Scaling::suited;
+}
+
 std::unique_ptr<ServerScaledWindow> ServerScaledWindow::attach(SDL_Window* window,
-                                                               bool scaleHere) {
+                                                               Scaling scaling) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
-    return attach(info.info.x11.display, info.info.x11.window, scaleHere);
+    return attach(info.info.x11.display, info.info.x11.window, scaling);
 }
 
 std::unique_ptr<ServerScaledWindow> ServerScaledWindow::attach(Display* display, Window window,
-                                                               bool scaleHere) {
+                                                               Scaling scaling) {
     if (!XShmQueryExtension(display)) return nullptr;
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, window, &attributes)) return nullptr;
@@ -183,7 +208,9 @@ std::unique_ptr<ServerScaledWindow> ServerScaledWindow::attach(Display* display,
     state->depth = attributes.depth;
     state->layout = *layout;
     state->indexed = layout->kind == PixelLayout::Kind::indexed;
-    state->scaleHere = scaleHere || state->indexed;
+    // DRI3 comes with a graphics card's acceleration of the server's drawing.
+    state->scaleHere = state->indexed || scaling == Scaling::here ||
+                       (scaling == Scaling::suited && !hasExtension(display, "DRI3"));
     if (!state->scaleHere) {
         int event = 0;
         int error = 0;
@@ -332,35 +359,50 @@ bool ServerScaledWindow::draw(std::uint8_t* remembered, long pitch, int width, i
     const Area clipped{left, top, right - left, bottom - top};
     if (s.scaleHere) {
         // Scaled here into the window's image, converted on the way.
-        if (fresh && !whole)
-            for (int y = top; y < bottom; ++y)
-                std::memcpy(remembered + y * pitch + left, fresh + y * freshPitch + left,
-                            static_cast<std::size_t>(right - left));
         if (whole)  // black is pixel 0 in a packed layout
             std::memset(s.image->data, s.indexed ? s.darkest : 0,
                         static_cast<std::size_t>(s.image->bytes_per_line) * s.windowHeight);
-        if (!clipped.empty()) {
+        auto scale = [&](Area frameArea) {
             const int rowBytes = s.image->bytes_per_line;
             switch (s.layout.bytesPerPixel) {
                 case 1:
-                    s.mapping.draw(remembered, pitch, clipped, s.colours,
+                    s.mapping.draw(remembered, pitch, frameArea, s.colours,
                                    reinterpret_cast<std::uint8_t*>(s.image->data), rowBytes);
                     break;
                 case 2:
-                    s.mapping.draw(remembered, pitch, clipped, s.colours,
+                    s.mapping.draw(remembered, pitch, frameArea, s.colours,
                                    reinterpret_cast<std::uint16_t*>(s.image->data), rowBytes);
                     break;
                 default:
-                    s.mapping.draw(remembered, pitch, clipped, s.colours,
+                    s.mapping.draw(remembered, pitch, frameArea, s.colours,
                                    reinterpret_cast<std::uint32_t*>(s.image->data), rowBytes);
             }
-        }
-        const Area windowArea = whole ? Area{0, 0, s.windowWidth, s.windowHeight}
-                                      : s.mapping.windowAreaOf(clipped);
-        if (!windowArea.empty())
+        };
+        auto put = [&](Area windowArea) {
+            if (windowArea.empty()) return;
             XShmPutImage(display, s.window, s.gc, s.image, windowArea.x, windowArea.y,
                          windowArea.x, windowArea.y, static_cast<unsigned>(windowArea.width),
                          static_cast<unsigned>(windowArea.height), False);
+        };
+        if (fresh && !whole) {
+            // Only the parts whose indices changed, band by band.
+            for (int bandTop = top; bandTop < bottom; bandTop += scaledBandRows) {
+                const int bandBottom = std::min(bandTop + scaledBandRows, bottom);
+                s.changedColumns.start(left, right);
+                for (int y = bandTop; y < bandBottom; ++y)
+                    s.changedColumns.keepRow(fresh + y * freshPitch, remembered + y * pitch);
+                for (const Span& span : s.changedColumns.spans(scaledSpanGap)) {
+                    const Area part{span.left, bandTop, span.right - span.left,
+                                    bandBottom - bandTop};
+                    scale(part);
+                    put(s.mapping.windowAreaOf(part));
+                }
+            }
+        } else {
+            if (!clipped.empty()) scale(clipped);
+            put(whole ? Area{0, 0, s.windowWidth, s.windowHeight}
+                      : s.mapping.windowAreaOf(clipped));
+        }
     } else {
         if (whole) {
             const XRenderColor black{0, 0, 0, 0xFFFF};

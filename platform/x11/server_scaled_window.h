@@ -1,13 +1,18 @@
 // Presenting through the X server into any window (the saver's own, or one
-// another program lends it), in the window visual's own pixels. By default
-// the frame's colours go into a shared memory image of the frame's own
-// size and the X server's Render extension scales it onto the window
-// (nearest pixel): this process writes only the frame's pixels, and a
-// desktop with a graphics card does the scaling there. Asked to, it scales
-// here instead, into a shared image of the window's size. On an 8-bit
-// PseudoColor visual the window gets a colormap of its own holding the
-// palette, so every colour shows exactly, and the indices are always scaled
-// here (Render would turn them into colours and back, and lose some).
+// another program lends it), in the window visual's own pixels, two ways:
+//   - scaled by the server: the frame's colours go into a shared memory
+//     image of the frame's own size and the Render extension scales it
+//     onto the window (nearest pixel). This process writes only the frame's
+//     pixels, and a server with a graphics card's acceleration (DRI3) does
+//     the scaling there, nearly for free.
+//   - scaled here, into a shared image of the window's size, handing the
+//     server only the changed parts, ready to copy. A server that draws in
+//     software (Xvfb, Xorg's dummy or framebuffer drivers, VNC servers)
+//     copies pixels at a fraction of what its Render scaling costs per pixel.
+// By default a server with DRI3 scales, any other gets ready pixels. On an
+// 8-bit PseudoColor visual the window gets a colormap of its own holding
+// the palette, so every colour shows exactly, and the indices are always
+// scaled here (Render would turn them into colours and back, and lose some).
 #pragma once
 
 #include "platform/api/ddraw.h"
@@ -24,14 +29,21 @@ namespace platform::x11 {
 
 using sdl::Area;
 
+// Who scales the frame: as the server suits (see above), or one way asked for.
+enum class Scaling { suited, byServer, here };
+
+// The choice in MAREVO_PRESENT: "server" or "surface" (here), else suited.
+Scaling scalingFromEnvironment();
+
 class ServerScaledWindow {
 public:
     // Null when the window is not on a local X server with shared memory
     // images, or its visual cannot show the frame, or the server scaling
     // needs Render and it has none.
     static std::unique_ptr<ServerScaledWindow> attach(Display* display, Window window,
-                                                      bool scaleHere = false);
-    static std::unique_ptr<ServerScaledWindow> attach(SDL_Window* window, bool scaleHere = false);
+                                                      Scaling scaling = Scaling::suited);
+    static std::unique_ptr<ServerScaledWindow> attach(SDL_Window* window,
+                                                      Scaling scaling = Scaling::suited);
     ~ServerScaledWindow();
     ServerScaledWindow(const ServerScaledWindow&) = delete;
     ServerScaledWindow& operator=(const ServerScaledWindow&) = delete;

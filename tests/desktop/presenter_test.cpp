@@ -1,0 +1,131 @@
+// The X presenter shown frame after frame, each time handed only the new
+// indices: the window must end up as it is with the last frame drawn
+// whole, whoever scales and at every pixel size. A part it failed to hand
+// over would stay on the screen as a stale patch.
+// GoogleTest before Xlib, whose None macro would break its own None.
+#include <gtest/gtest.h>
+
+#include "platform/x11/server_scaled_window.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/desktop/desktop_session.h"
+
+namespace {
+
+using desktop_test::XvfbScreen;
+using platform::x11::Scaling;
+using platform::x11::ServerScaledWindow;
+
+constexpr int frameWidth = 640;
+constexpr int frameHeight = 480;
+
+struct PresenterCase {
+    const char* name;
+    Scaling scaling;
+    int depth;
+    int width, height;  // of the window
+};
+
+void PrintTo(const PresenterCase& c, std::ostream* out) { *out << c.name; }
+
+class PresenterFrames : public testing::TestWithParam<PresenterCase> {};
+
+// The window's pixels, row after row.
+std::vector<unsigned long> windowPixels(Display* display, Window window, int width, int height) {
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    std::vector<unsigned long> pixels;
+    if (!image) return pixels;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) pixels.push_back(XGetPixel(image, x, y));
+    XDestroyImage(image);
+    return pixels;
+}
+
+TEST_P(PresenterFrames, ShownPartByPartTheyAddUpToTheLastFrameShownWhole) {
+    const PresenterCase c = GetParam();
+    XvfbScreen screen(c.width, c.height, c.depth);
+    if (!screen.running()) GTEST_SKIP() << "no Xvfb";
+    Display* display = XOpenDisplay(screen.display().c_str());
+    ASSERT_NE(display, nullptr);
+    const Window root = DefaultRootWindow(display);
+    auto makeWindow = [&] {
+        const Window window = XCreateSimpleWindow(display, root, 0, 0, static_cast<unsigned>(c.width),
+                                                  static_cast<unsigned>(c.height), 0, 0, 0);
+        XMapWindow(display, window);
+        XSync(display, False);
+        return window;
+    };
+    const Window stepped = makeWindow();
+    std::array<PALETTEENTRY, 256> palette{};
+    for (int i = 0; i < 256; ++i)
+        palette[static_cast<std::size_t>(i)] = PALETTEENTRY{static_cast<BYTE>(i), static_cast<BYTE>(255 - i),
+                                                            static_cast<BYTE>(i * 7), 0};
+    auto presenter = ServerScaledWindow::attach(display, stepped, c.scaling);
+    ASSERT_TRUE(presenter);
+    presenter->usePalette(palette.data());
+
+    // A first frame drawn whole, then frames that each change a scattering
+    // of single pixels, a few short runs and a block that moves.
+    std::mt19937 random(7);
+    std::vector<std::uint8_t> frame(frameWidth * frameHeight);
+    for (std::uint8_t& index : frame) index = static_cast<std::uint8_t>(random());
+    std::vector<std::uint8_t> remembered = frame;
+    const platform::sdl::Area all{0, 0, frameWidth, frameHeight};
+    ASSERT_TRUE(presenter->draw(remembered.data(), frameWidth, frameWidth, frameHeight, all, all, true));
+    for (int step = 0; step < 6; ++step) {
+        for (int k = 0; k < 200; ++k)
+            frame[random() % frame.size()] = static_cast<std::uint8_t>(random());
+        for (int k = 0; k < 10; ++k) {
+            const std::size_t at = random() % (frame.size() - 40);
+            std::memset(frame.data() + at, static_cast<int>(random() & 0xFF), 1 + random() % 40);
+        }
+        for (int y = 0; y < 50; ++y)
+            std::memset(frame.data() + (100 + 20 * step + y) * frameWidth + 30 * step, 255 - step, 90);
+        frame[0] ^= 1;                                // the first pixel
+        frame[frame.size() - 1] ^= 1;                 // the last
+        ASSERT_TRUE(presenter->draw(remembered.data(), frameWidth, frameWidth, frameHeight, all, all,
+                                    false, frame.data(), frameWidth));
+    }
+    ASSERT_EQ(remembered, frame) << "what it remembers is the last frame";
+    // Read before the second window covers it (nothing keeps covered pixels).
+    const std::vector<unsigned long> shown = windowPixels(display, stepped, c.width, c.height);
+
+    const Window whole = makeWindow();
+    auto oracle = ServerScaledWindow::attach(display, whole, c.scaling);
+    ASSERT_TRUE(oracle);
+    oracle->usePalette(palette.data());
+    std::vector<std::uint8_t> last = frame;
+    ASSERT_TRUE(oracle->draw(last.data(), frameWidth, frameWidth, frameHeight, all, all, true));
+
+    const std::vector<unsigned long> expected = windowPixels(display, whole, c.width, c.height);
+    ASSERT_EQ(shown.size(), expected.size());
+    int differing = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i) differing += shown[i] != expected[i];
+    EXPECT_EQ(differing, 0) << "window pixels differing from the whole frame's";
+    presenter.reset();
+    oracle.reset();
+    XCloseDisplay(display);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, PresenterFrames,
+    testing::Values(PresenterCase{"scaledByTheServer", Scaling::byServer, 24, 1024, 768},
+                    PresenterCase{"scaledHere", Scaling::here, 24, 1024, 768},
+                    PresenterCase{"scaledHereWithBars", Scaling::here, 24, 1280, 720},
+                    PresenterCase{"scaledHereInTwoBytePixels", Scaling::here, 16, 1024, 768},
+                    PresenterCase{"scaledHereIndexed", Scaling::here, 8, 1024, 768},
+                    PresenterCase{"suited", Scaling::suited, 24, 1920, 1080}),
+    [](const testing::TestParamInfo<PresenterCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
