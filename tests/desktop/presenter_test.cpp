@@ -125,6 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PresenterCase{"scaledHereWithBars", Scaling::here, 24, 1280, 720},
                     PresenterCase{"scaledHereInTwoBytePixels", Scaling::here, 16, 1024, 768},
                     PresenterCase{"scaledHereIndexed", Scaling::here, 8, 1024, 768},
+                    PresenterCase{"scaledHereShrunk", Scaling::here, 24, 300, 200},  // a preview
                     PresenterCase{"suited", Scaling::suited, 24, 1920, 1080}),
     [](const testing::TestParamInfo<PresenterCase>& info) { return std::string(info.param.name); });
 
