@@ -1,5 +1,7 @@
 #include "platform/sdl/palette_rows.h"
 
+#include "platform/sdl/eight_colours.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -10,22 +12,17 @@ namespace {
 // Eight indices per load: the table lookups then need no byte loads of
 // their own. Pixel is the window's pixel size.
 template <typename Pixel>
-void convertRowAs(const std::uint8_t* __restrict in, int left, int right, const Colours& colours,
-                  Pixel* __restrict out) {
-    const std::uint32_t* __restrict colour = colours.data();
+void convertRowAs(const std::uint8_t* in, int left, int right, const Colours& colours, Pixel* out) {
+    const std::uint32_t* colour = colours.data();
     int x = left;
-    for (; x + 8 <= right; x += 8) {
-        std::uint64_t eight;
-        std::memcpy(&eight, in + x, sizeof eight);
-        for (int k = 0; k < 8; ++k) out[x + k] = static_cast<Pixel>(colour[(eight >> (8 * k)) & 0xFF]);
-    }
+    for (; x + 8 <= right; x += 8) coloursOfEight(in + x, colour, out + x);
     for (; x < right; ++x) out[x] = static_cast<Pixel>(colour[in[x]]);
 }
 
 template <typename Pixel>
-Span convertChangedRowAs(const std::uint8_t* __restrict in, std::uint8_t* __restrict kept,
-                         int left, int right, const Colours& colours, Pixel* __restrict out) {
-    const std::uint32_t* __restrict colour = colours.data();
+Span convertChangedRowAs(const std::uint8_t* in, std::uint8_t* kept, int left, int right,
+                         const Colours& colours, Pixel* out) {
+    const std::uint32_t* colour = colours.data();
     Span converted{right, left};
     int x = left;
     for (; x + 8 <= right; x += 8) {
@@ -35,7 +32,7 @@ Span convertChangedRowAs(const std::uint8_t* __restrict in, std::uint8_t* __rest
         std::memcpy(&before, kept + x, sizeof before);
         if (now == before) continue;
         std::memcpy(kept + x, &now, sizeof now);
-        for (int k = 0; k < 8; ++k) out[x + k] = static_cast<Pixel>(colour[(now >> (8 * k)) & 0xFF]);
+        coloursOfEight(in + x, colour, out + x);
         converted.left = std::min(converted.left, x);
         converted.right = x + 8;
     }
@@ -83,11 +80,7 @@ Span convertChangedRow(const std::uint8_t* in, std::uint8_t* kept, int left, int
 
 void convertRow(const std::uint8_t* in, int left, int right, const Colours& colours,
                 std::uint32_t* out) {
-    static const ConvertRow chosen = [] {
-        const ConvertRow vector = vectorRowConverter();
-        return vector ? vector : convertRowPortable;
-    }();
-    chosen(in, left, right, colours, out);
+    convertRowAs(in, left, right, colours, out);
 }
 
 Span convertChangedRow(const std::uint8_t* in, std::uint8_t* kept, int left, int right,

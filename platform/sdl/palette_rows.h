@@ -39,18 +39,17 @@ Span convertChangedRow(const std::uint8_t* in, std::uint8_t* kept, int left, int
                        const Colours& colours, std::uint8_t* out);
 
 // Both without vector instructions, whatever the processor has (the
-// vectorised ones must match them).
+// vectorised one must match them).
 void convertRowPortable(const std::uint8_t* in, int left, int right, const Colours& colours,
                         std::uint32_t* out);
 Span convertChangedRowPortable(const std::uint8_t* in, std::uint8_t* kept, int left, int right,
                                const Colours& colours, std::uint32_t* out);
 
-// Vectorised versions where the processor has them, else null.
+// The vectorised changed-row converter where the processor has one, else null.
 using ConvertRow = void (*)(const std::uint8_t* in, int left, int right, const Colours& colours,
                             std::uint32_t* out);
 using ConvertChangedRow = Span (*)(const std::uint8_t* in, std::uint8_t* kept, int left, int right,
                                    const Colours& colours, std::uint32_t* out);
-ConvertRow vectorRowConverter();
 ConvertChangedRow vectorChangedRowConverter();
 
 }  // namespace platform::sdl

@@ -1,7 +1,6 @@
-// Index rows into pixel values with AVX2, where the processor has it: eight
-// indices widen in one instruction and fetch their colours in one gather
-// (the 1 KiB palette stays in the first-level cache), and unchanged rows
-// are passed over 32 indices per comparison.
+// Changed index rows into pixel values with AVX2, where the processor has
+// it: unchanged parts are passed over 32 indices per comparison. (Whole
+// rows need no vectors: plain table loads beat the gathers.)
 #include "platform/sdl/palette_rows.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -9,25 +8,10 @@
 #include <immintrin.h>
 
 #include "common/cpu.h"
+#include "platform/sdl/eight_colours.h"
 
 namespace platform::sdl {
 namespace {
-
-__attribute__((target("avx2"))) inline __m256i coloursOfEight(const std::uint8_t* in,
-                                                              const std::uint32_t* colour) {
-    const __m256i indices =
-        _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in)));
-    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(colour), indices, 4);
-}
-
-__attribute__((target("avx2"))) void convertRowAvx2(const std::uint8_t* in, int left, int right,
-                                                    const Colours& colours, std::uint32_t* out) {
-    const std::uint32_t* colour = colours.data();
-    int x = left;
-    for (; x + 8 <= right; x += 8)
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), coloursOfEight(in + x, colour));
-    convertRowPortable(in, x, right, colours, out);
-}
 
 __attribute__((target("avx2"))) Span convertChangedRowAvx2(const std::uint8_t* in,
                                                            std::uint8_t* kept, int left, int right,
@@ -47,7 +31,7 @@ __attribute__((target("avx2"))) Span convertChangedRowAvx2(const std::uint8_t* i
         for (int group = 0; group < 4; ++group) {
             if (((same >> (8 * group)) & 0xFFu) == 0xFFu) continue;
             const int at = x + 8 * group;
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at), coloursOfEight(in + at, colour));
+            coloursOfEight(in + at, colour, out + at);
             if (at < converted.left) converted.left = at;
             converted.right = at + 8;
         }
@@ -62,7 +46,6 @@ __attribute__((target("avx2"))) Span convertChangedRowAvx2(const std::uint8_t* i
 
 }  // namespace
 
-ConvertRow vectorRowConverter() { return cpuHasAvx2() ? convertRowAvx2 : nullptr; }
 ConvertChangedRow vectorChangedRowConverter() { return cpuHasAvx2() ? convertChangedRowAvx2 : nullptr; }
 
 }  // namespace platform::sdl
@@ -70,7 +53,6 @@ ConvertChangedRow vectorChangedRowConverter() { return cpuHasAvx2() ? convertCha
 #else
 
 namespace platform::sdl {
-ConvertRow vectorRowConverter() { return nullptr; }
 ConvertChangedRow vectorChangedRowConverter() { return nullptr; }
 }  // namespace platform::sdl
 

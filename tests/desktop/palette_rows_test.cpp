@@ -29,8 +29,8 @@ struct Converters {
 std::vector<Converters> allConverters() {
     std::vector<Converters> all{{"chosen", convertRow, convertChangedRow},
                                 {"portable", convertRowPortable, convertChangedRowPortable}};
-    if (vectorRowConverter() && vectorChangedRowConverter())
-        all.push_back({"vector", vectorRowConverter(), vectorChangedRowConverter()});
+    if (vectorChangedRowConverter())
+        all.push_back({"vector", convertRowPortable, vectorChangedRowConverter()});
     return all;
 }
 
