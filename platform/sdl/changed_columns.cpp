@@ -1,5 +1,7 @@
 #include "platform/sdl/changed_columns.h"
 
+#include "platform/sdl/eight_indices.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -33,12 +35,7 @@ void ChangedColumns::keepRow(const std::uint8_t* in, std::uint8_t* kept) {
     }
 #endif
     for (; x + 8 <= right_; x += 8, ++group) {
-        std::uint64_t now;
-        std::uint64_t before;
-        std::memcpy(&now, in + x, sizeof now);
-        std::memcpy(&before, kept + x, sizeof before);
-        if (now == before) continue;
-        std::memcpy(kept + x, &now, sizeof now);
+        if (!keepEight(in + x, kept + x)) continue;
         marked_[group] = 1;
         any_ = true;
     }

@@ -1,6 +1,6 @@
 #include "platform/sdl/palette_rows.h"
 
-#include "platform/sdl/eight_colours.h"
+#include "platform/sdl/eight_indices.h"
 
 #include <algorithm>
 #include <cstring>
@@ -26,12 +26,7 @@ Span convertChangedRowAs(const std::uint8_t* in, std::uint8_t* kept, int left, i
     Span converted{right, left};
     int x = left;
     for (; x + 8 <= right; x += 8) {
-        std::uint64_t now;
-        std::uint64_t before;
-        std::memcpy(&now, in + x, sizeof now);
-        std::memcpy(&before, kept + x, sizeof before);
-        if (now == before) continue;
-        std::memcpy(kept + x, &now, sizeof now);
+        if (!keepEight(in + x, kept + x)) continue;
         coloursOfEight(in + x, colour, out + x);
         converted.left = std::min(converted.left, x);
         converted.right = x + 8;

@@ -8,7 +8,7 @@
 #include <immintrin.h>
 
 #include "common/cpu.h"
-#include "platform/sdl/eight_colours.h"
+#include "platform/sdl/eight_indices.h"
 
 namespace platform::sdl {
 namespace {

@@ -1,6 +1,5 @@
-// Eight palette indices through the colour table. Plain table loads: on the
-// processors measured they beat AVX2's gathers (1.5 times on AMD Zen 3),
-// the 1 KiB table staying in the first-level cache.
+// Eight palette indices at a time, in one 8-byte load: compared with the
+// ones kept from the last frame, and through the colour table.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +7,20 @@
 
 namespace platform::sdl {
 
+// Whether the eight indices differ from the eight kept; the kept ones take
+// them on.
+inline bool keepEight(const std::uint8_t* in, std::uint8_t* kept) {
+    std::uint64_t now;
+    std::uint64_t before;
+    std::memcpy(&now, in, sizeof now);
+    std::memcpy(&before, kept, sizeof before);
+    if (now == before) return false;
+    std::memcpy(kept, &now, sizeof now);
+    return true;
+}
+
+// Plain table loads: on the processors measured they beat AVX2's gathers
+// (1.5 times on AMD Zen 3), the 1 KiB table staying in the first-level cache.
 template <typename Pixel>
 inline void coloursOfEight(const std::uint8_t* in, const std::uint32_t* colour, Pixel* out) {
     std::uint64_t eight;
