@@ -1,14 +1,14 @@
 // marevo-bench: the shipped effect timed beside its plain reference.
 // Defaults: five interleaved repetitions, aggregates only; any
 // --benchmark_* flag given on the command line takes precedence.
+#include "bench/bench_setup.h"
+#include "bench/compared_pair.h"
+#include "bench/static_data.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <vector>
-
-#include "bench/bench_setup.h"
-#include "bench/compared_pair.h"
-#include "bench/static_data.h"
 
 int main(int argc, char** argv) {
     char repetitions[] = "--benchmark_repetitions=5";

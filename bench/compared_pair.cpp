@@ -1,5 +1,7 @@
 #include "bench/compared_pair.h"
 
+#include "effect/frame_types.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "effect/frame_types.h"
-
 namespace {
 
-double smallest(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
+double smallest(const std::vector<double>& values) {
+    return *std::min_element(values.begin(), values.end());
+}
 
 struct Timing {
     double minimum = 0;  // seconds per iteration
@@ -39,7 +41,8 @@ void remember(const benchmark::BenchmarkReporter::Run& run) {
 std::string describe(const std::string& what, double seconds) {
     char text[80];
     if (what.rfind("renderFrame", 0) == 0) {
-        std::snprintf(text, sizeof text, "%7.1f us/frame %6.3f ns/pixel", seconds * 1e6, seconds * 1e9 / frameSize);
+        std::snprintf(text, sizeof text, "%7.1f us/frame %6.3f ns/pixel", seconds * 1e6,
+                      seconds * 1e9 / frameSize);
     } else {
         std::snprintf(text, sizeof text, "%8.2f ms", seconds * 1e3);
     }
@@ -47,7 +50,9 @@ std::string describe(const std::string& what, double seconds) {
 }
 
 void printRatios() {
-    std::printf("\nShipped beside reference (real time, minimum of the repetitions; median ratio in brackets)\n");
+    std::printf(
+        "\nShipped beside reference (real time, minimum of the repetitions; median ratio in "
+        "brackets)\n");
     for (const auto& [name, shipped] : timings) {
         const auto slash = name.rfind("/shipped");
         if (slash == std::string::npos) continue;
@@ -55,8 +60,10 @@ void printRatios() {
         const auto reference = timings.find(what + "/reference");
         if (reference == timings.end() || shipped.minimum <= 0) continue;
         std::printf("  %-29s shipped %s   reference %s   %5.2fx faster [%5.2fx]\n", what.c_str(),
-                    describe(what, shipped.minimum).c_str(), describe(what, reference->second.minimum).c_str(),
-                    reference->second.minimum / shipped.minimum, reference->second.median / shipped.median);
+                    describe(what, shipped.minimum).c_str(),
+                    describe(what, reference->second.minimum).c_str(),
+                    reference->second.minimum / shipped.minimum,
+                    reference->second.median / shipped.median);
         for (const char* other : {"portable", "lookup_floor"}) {
             const auto found = timings.find(what + "/" + other);
             if (found == timings.end() || found->second.minimum <= 0) continue;

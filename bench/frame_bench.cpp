@@ -1,14 +1,14 @@
 // One frame, shipped renderer beside the plain two-pass reference. Every
 // iteration renders another moment: 997 ms apart, the light and the scroll
 // visit the whole period within a hundred frames.
-#include <benchmark/benchmark.h>
-
 #include "bench/compared_pair.h"
 #include "bench/reference/reference_effect.h"
 #include "effect/effect_tables.h"
 #include "effect/frame_renderer.h"
-#include "effect/row_passes.h"
 #include "effect/image_resource.h"
+#include "effect/row_passes.h"
+
+#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -63,7 +63,8 @@ void lookupFloor(benchmark::State& state) {
     std::uint32_t random = 12345;
     for (std::uint16_t& index : floorIndex) {
         random = random * 1664525u + 1013904223u;
-        index = static_cast<std::uint16_t>(random >> 18);  // 0..16383: stays in the first-level cache
+        index =
+            static_cast<std::uint16_t>(random >> 18);  // 0..16383: stays in the first-level cache
     }
     static_assert(2 * frameSize % floorIndexCount == 0);
     for (auto _ : state) {
@@ -83,7 +84,19 @@ void lookupFloor(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(shippedFrame)->Name("renderFrame/shipped")->Apply(measureAsPair)->Unit(benchmark::kMicrosecond);
-BENCHMARK(referenceFrame)->Name("renderFrame/reference")->Apply(measureAsPair)->Unit(benchmark::kMicrosecond);
-BENCHMARK(portableFrame)->Name("renderFrame/portable")->Apply(measureAsPair)->Unit(benchmark::kMicrosecond);
-BENCHMARK(lookupFloor)->Name("renderFrame/lookup_floor")->Apply(measureAsPair)->Unit(benchmark::kMicrosecond);
+BENCHMARK(shippedFrame)
+    ->Name("renderFrame/shipped")
+    ->Apply(measureAsPair)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(referenceFrame)
+    ->Name("renderFrame/reference")
+    ->Apply(measureAsPair)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(portableFrame)
+    ->Name("renderFrame/portable")
+    ->Apply(measureAsPair)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(lookupFloor)
+    ->Name("renderFrame/lookup_floor")
+    ->Apply(measureAsPair)
+    ->Unit(benchmark::kMicrosecond);

@@ -2,15 +2,15 @@
 // nothing else, for counting instructions and cache misses per pixel, e.g.
 //   valgrind --tool=cachegrind marevo-frame-loop shipped 50
 // (run it with 0 frames too, and subtract the start-up).
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
 #include "bench/bench_setup.h"
 #include "bench/reference/reference_effect.h"
 #include "effect/frame_renderer.h"
-#include "effect/row_passes.h"
 #include "effect/image_resource.h"
+#include "effect/row_passes.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 

@@ -3,6 +3,11 @@
 // plain reference, and the machine's own loss: dependent loads after the
 // same pause beside back to back. On a machine shared with other work the
 // caches may have lost the tables during the pause. The pause is not timed.
+#include "bench/compared_pair.h"
+#include "bench/reference/reference_effect.h"
+#include "effect/frame_renderer.h"
+#include "effect/image_resource.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -11,11 +16,6 @@
 #include <random>
 #include <thread>
 #include <vector>
-
-#include "bench/compared_pair.h"
-#include "bench/reference/reference_effect.h"
-#include "effect/frame_renderer.h"
-#include "effect/image_resource.h"
 
 namespace {
 
@@ -91,7 +91,22 @@ void loadsAfterPause(benchmark::State& state) { chaseAfter(state, true); }
 
 }  // namespace
 
-BENCHMARK(shippedAfterPause)->Name("renderFrame_after_16ms_pause/shipped")->Apply(measureAsPair)->Iterations(300)->Unit(benchmark::kMicrosecond);
-BENCHMARK(referenceAfterPause)->Name("renderFrame_after_16ms_pause/reference")->Apply(measureAsPair)->Iterations(300)->Unit(benchmark::kMicrosecond);
-BENCHMARK(loadsBackToBack)->Name("paced/dependent_loads_back_to_back")->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(loadsAfterPause)->Name("paced/dependent_loads_after_16ms_pause")->UseRealTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(shippedAfterPause)
+    ->Name("renderFrame_after_16ms_pause/shipped")
+    ->Apply(measureAsPair)
+    ->Iterations(300)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(referenceAfterPause)
+    ->Name("renderFrame_after_16ms_pause/reference")
+    ->Apply(measureAsPair)
+    ->Iterations(300)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(loadsBackToBack)
+    ->Name("paced/dependent_loads_back_to_back")
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(loadsAfterPause)
+    ->Name("paced/dependent_loads_after_16ms_pause")
+    ->UseRealTime()
+    ->Iterations(300)
+    ->Unit(benchmark::kMicrosecond);

@@ -1,12 +1,12 @@
 #include "bench/static_data.h"
 
-#include <cstddef>
-#include <cstdio>
-
 #include "effect/effect_tables.h"
 #include "effect/frame_renderer.h"
 #include "effect/image_resource.h"
 #include "effect/phase_cosines.h"
+
+#include <cstddef>
+#include <cstdio>
 
 void reportStaticData() {
     struct Item {
@@ -28,5 +28,6 @@ void reportStaticData() {
         std::printf("  %-34s %9zu bytes\n", item.name, item.bytes);
         total += item.bytes;
     }
-    std::printf("  %-34s %9zu bytes (%.2f MiB; limit 4 MiB)\n\n", "total", total, total / 1048576.0);
+    std::printf("  %-34s %9zu bytes (%.2f MiB; limit 4 MiB)\n\n", "total", total,
+                total / 1048576.0);
 }

@@ -1,9 +1,9 @@
 // The start-up table build, shipped builders beside the per-cell reference.
-#include <benchmark/benchmark.h>
-
 #include "bench/compared_pair.h"
 #include "bench/reference/reference_effect.h"
 #include "effect/effect_tables.h"
+
+#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -55,9 +55,27 @@ void referenceWarpPlanes(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(shippedTables)->Name("buildTables/shipped")->Apply(measureAsPair)->Unit(benchmark::kMillisecond);
-BENCHMARK(referenceTables)->Name("buildTables/reference")->Apply(measureAsPair)->Unit(benchmark::kMillisecond);
-BENCHMARK(shippedLightMap)->Name("buildLightMap/shipped")->Apply(measureAsPair)->Unit(benchmark::kMillisecond);
-BENCHMARK(referenceLightMapBuild)->Name("buildLightMap/reference")->Apply(measureAsPair)->Unit(benchmark::kMillisecond);
-BENCHMARK(shippedWarpPlanes)->Name("buildWarpPlanes/shipped")->Apply(measureAsPair)->Unit(benchmark::kMillisecond);
-BENCHMARK(referenceWarpPlanes)->Name("buildWarpPlanes/reference")->Apply(measureAsPair)->Unit(benchmark::kMillisecond);
+BENCHMARK(shippedTables)
+    ->Name("buildTables/shipped")
+    ->Apply(measureAsPair)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(referenceTables)
+    ->Name("buildTables/reference")
+    ->Apply(measureAsPair)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(shippedLightMap)
+    ->Name("buildLightMap/shipped")
+    ->Apply(measureAsPair)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(referenceLightMapBuild)
+    ->Name("buildLightMap/reference")
+    ->Apply(measureAsPair)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(shippedWarpPlanes)
+    ->Name("buildWarpPlanes/shipped")
+    ->Apply(measureAsPair)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(referenceWarpPlanes)
+    ->Name("buildWarpPlanes/reference")
+    ->Apply(measureAsPair)
+    ->Unit(benchmark::kMillisecond);

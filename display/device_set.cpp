@@ -1,8 +1,8 @@
 #include "display/device_set.h"
 
-#include <cstring>
-
 #include "display/failure_report.h"
+
+#include <cstring>
 
 std::vector<GUID> deviceGuids;
 std::vector<LPDIRECTDRAW7> directDraws;

@@ -2,11 +2,11 @@
 // work surface and palette object per display, in enumeration order.
 #pragma once
 
-#include <cstddef>
-#include <vector>
-
 #include "effect/frame_types.h"
 #include "platform/platform.h"
+
+#include <cstddef>
+#include <vector>
 
 // Five parallel sequences, indexed by device number. A null slot is an
 // object never created or already released.

@@ -1,8 +1,8 @@
 #include "display/failure_report.h"
 
-#include <cstdio>
-
 #include "display/device_set.h"
+
+#include <cstdio>
 
 LPCSTR failureCaption = nullptr;
 

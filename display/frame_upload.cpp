@@ -1,9 +1,9 @@
 #include "display/frame_upload.h"
 
-#include <cstring>
-
 #include "display/device_set.h"
 #include "effect/frame_renderer.h"
+
+#include <cstring>
 
 FrameBuffer SharedFrame;
 

@@ -16,7 +16,8 @@ void presentFrame() {
         // pixels there read outside the warped image.
         RECT area = {2, 2, 638, 478};
         for (;;) {
-            const HRESULT result = primarySurfaces[i]->Blt(&area, workSurfaces[i], &area, 0, nullptr);
+            const HRESULT result =
+                primarySurfaces[i]->Blt(&area, workSurfaces[i], &area, 0, nullptr);
             if (result == DDERR_WASSTILLDRAWING) continue;
             if (result != DDERR_SURFACELOST) break;
             if (primarySurfaces[i]->Restore() != DD_OK) break;

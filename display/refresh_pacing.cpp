@@ -90,7 +90,8 @@ void waitForRefresh(LPDIRECTDRAW7 device) {
     // of that means it returns at once. The device is asked for its rate
     // only when the frames came faster than 125 a second.
     const DWORD elapsed = now - pacing.measureStart;
-    if (elapsed < measuredFrames * 1000 / 125 && elapsed * 2 * refreshRateOf(device) < measuredFrames * 1000) {
+    if (elapsed < measuredFrames * 1000 / 125 &&
+        elapsed * 2 * refreshRateOf(device) < measuredFrames * 1000) {
         startClockPacing(now);
     } else {
         startMeasuring(now);

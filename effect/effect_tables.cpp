@@ -1,10 +1,10 @@
 #include "effect/effect_tables.h"
 
+#include "effect/phase_cosines.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-
-#include "effect/phase_cosines.h"
 
 std::uint8_t LightMap[lightMapSize];
 std::uint8_t rowPlane[rowPlaneRows * frameWidth];
@@ -34,7 +34,8 @@ std::uint8_t brightness(std::int32_t squaredDistance) {
 
 void buildLightMap() {
     std::int32_t bSquared[lightMapSide];
-    for (std::int32_t c = 0; c < lightMapSide; ++c) bSquared[c] = mapCoordinate(c) * mapCoordinate(c);
+    for (std::int32_t c = 0; c < lightMapSide; ++c)
+        bSquared[c] = mapCoordinate(c) * mapCoordinate(c);
 
     // A row depends on |a| only, and every |a| of 256 or more gives a dark
     // row; so each lit row is worked out once and copied to its twins.
@@ -48,7 +49,8 @@ void buildLightMap() {
             std::memcpy(row, rowWithDistance[a], lightMapSide);
         } else {
             const std::int32_t aSquared = a * a;
-            for (std::int32_t c = 0; c < lightMapSide; ++c) row[c] = brightness(aSquared + bSquared[c]);
+            for (std::int32_t c = 0; c < lightMapSide; ++c)
+                row[c] = brightness(aSquared + bSquared[c]);
             rowWithDistance[a] = row;
         }
     }
@@ -80,8 +82,10 @@ void buildWarpPlanes() {
             const std::int32_t M = cos2[Q];
             const std::int32_t L = cos2[4 * Q];
             const std::int32_t O = cos2[7 * X + (G >> 7)];
-            rowOut[j] = static_cast<std::uint8_t>(((4 * G - 4 * M - 2 * L + 2 * F - O + T) >> 13) + 128);
-            columnOut[j] = static_cast<std::uint8_t>(((G + 2 * M + 4 * T + 8 * O + 16 * F + 32 * L) >> 16) + 64);
+            rowOut[j] =
+                static_cast<std::uint8_t>(((4 * G - 4 * M - 2 * L + 2 * F - O + T) >> 13) + 128);
+            columnOut[j] = static_cast<std::uint8_t>(
+                ((G + 2 * M + 4 * T + 8 * O + 16 * F + 32 * L) >> 16) + 64);
         }
     }
     std::memcpy(rowPlane + frameSize, rowPlane, frameSize);

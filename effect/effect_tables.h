@@ -2,9 +2,9 @@
 // cosine warp planes. Built once at start-up, never written again.
 #pragma once
 
-#include <cstdint>
-
 #include "effect/frame_types.h"
+
+#include <cstdint>
 
 constexpr int lightMapSide = 1280;
 constexpr int lightMapSize = lightMapSide * lightMapSide;  // 1,638,400

@@ -1,10 +1,10 @@
 #include "effect/frame_renderer.h"
 
-#include <cmath>
-
 #include "common/cpu.h"
 #include "effect/effect_tables.h"
 #include "effect/row_passes.h"
+
+#include <cmath>
 
 std::uint8_t WarpedImageStorage[warpedGuard + frameSize + warpedGuard];
 std::uint8_t* const WarpedImage = WarpedImageStorage + warpedGuard;
@@ -27,12 +27,14 @@ LightWindow lightWindowAt(std::uint32_t clock) {
     return window;
 }
 
-std::int32_t scrollRowAt(std::uint32_t clock) { return static_cast<std::int32_t>((clock / 10u) % 480u); }
+std::int32_t scrollRowAt(std::uint32_t clock) {
+    return static_cast<std::int32_t>((clock / 10u) % 480u);
+}
 
 void bindTexture(const std::uint8_t* texture) { boundTexture = texture; }
 
-void renderFrameRows(std::uint8_t* destination, std::uint32_t lightClock, std::uint32_t scrollClock, SampleRow* sampleRow,
-                     LightRow* lightRow) {
+void renderFrameRows(std::uint8_t* destination, std::uint32_t lightClock, std::uint32_t scrollClock,
+                     SampleRow* sampleRow, LightRow* lightRow) {
     const std::int32_t lightOffset = lightWindowAt(lightClock).lightOffset;
     const std::int32_t s = scrollRowAt(scrollClock);
 
@@ -57,7 +59,8 @@ void renderFrameRows(std::uint8_t* destination, std::uint32_t lightClock, std::u
         const int needed = top + band + 2 < frameHeight ? top + band + 2 : frameHeight;
         for (; sampled < needed; ++sampled) sample(sampled);
         for (int y = top; y < top + band; ++y) {
-            lightRow(WarpedImage + y * frameWidth, lightOffset + y * lightMapSide, destination + y * frameWidth);
+            lightRow(WarpedImage + y * frameWidth, lightOffset + y * lightMapSide,
+                     destination + y * frameWidth);
         }
     }
 }

@@ -2,9 +2,9 @@
 // warp planes gives heights, and their slopes shift a lookup into the light map.
 #pragma once
 
-#include <cstdint>
-
 #include "effect/frame_types.h"
+
+#include <cstdint>
 
 // Two guard rows above and below the image: pass 2 reads two rows (and,
 // at the row ends, two bytes) beyond it. They hold zeros and are never

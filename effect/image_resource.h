@@ -2,10 +2,10 @@
 // it: the palette, widened to 8 bits, and the pixel indices as the texture.
 #pragma once
 
+#include "effect/frame_types.h"
+
 #include <cstddef>
 #include <cstdint>
-
-#include "effect/frame_types.h"
 
 constexpr std::size_t imageResourceSize = 66314;
 constexpr std::size_t imagePaletteOffset = 10;

@@ -8,12 +8,12 @@
 // set.
 #if defined(__x86_64__) || defined(__i386__)
 
+#include "effect/effect_tables.h"
+#include "effect/row_passes.h"
+
 #include <immintrin.h>
 
 #include <cstring>
-
-#include "effect/effect_tables.h"
-#include "effect/row_passes.h"
 
 #define MAREVO_AVX2 __attribute__((target("avx2")))
 
@@ -25,7 +25,8 @@ MAREVO_AVX2 inline __m256i load32(const std::uint8_t* bytes) {
 
 // 2 * (first - second) of each byte pair (first, second), in 16-bit lanes.
 MAREVO_AVX2 inline __m256i twiceDifference(__m256i pairs) {
-    return _mm256_maddubs_epi16(pairs, _mm256_set1_epi16(static_cast<short>(0xFE02)));  // bytes +2, -2
+    return _mm256_maddubs_epi16(pairs,
+                                _mm256_set1_epi16(static_cast<short>(0xFE02)));  // bytes +2, -2
 }
 
 // a^2 + b^2 of the light map's formula (saturated at 65535), for map cells
@@ -39,7 +40,8 @@ MAREVO_AVX2 inline __m256i twiceDifference(__m256i pairs) {
 // from 640 on both forms are dark. Rows off the map are dark by themselves,
 // as the clamped index's corner cells are.
 template <bool Wrap>
-MAREVO_AVX2 inline __m256i squaredDistance(__m256i twiceH, __m256i twiceV, __m256i rowK, __m256i columnK) {
+MAREVO_AVX2 inline __m256i squaredDistance(__m256i twiceH, __m256i twiceV, __m256i rowK,
+                                           __m256i columnK) {
     const __m256i dr = _mm256_add_epi16(rowK, twiceH);
     const __m256i dc = _mm256_add_epi16(columnK, twiceV);
     __m256i drAbs, dcAbs;
@@ -54,7 +56,8 @@ MAREVO_AVX2 inline __m256i squaredDistance(__m256i twiceH, __m256i twiceV, __m25
         drAbs = _mm256_abs_epi16(dr);
     }
     const __m256i cap = _mm256_set1_epi16(319);
-    const __m256i fourFifths = _mm256_set1_epi16(static_cast<short>(52429));  // floor(n * 52429 / 65536) = 4n / 5
+    const __m256i fourFifths =
+        _mm256_set1_epi16(static_cast<short>(52429));  // floor(n * 52429 / 65536) = 4n / 5
     const __m256i a = _mm256_mulhi_epu16(_mm256_min_epi16(drAbs, cap), fourFifths);
     const __m256i b = _mm256_mulhi_epu16(_mm256_min_epi16(dcAbs, cap), fourFifths);
     return _mm256_adds_epu16(_mm256_mullo_epi16(a, a), _mm256_mullo_epi16(b, b));
@@ -74,7 +77,8 @@ MAREVO_AVX2 inline __m256i brightness(__m256i s) {
     const __m256i rootLow = _mm256_cvtps_epi32(_mm256_mul_ps(low, _mm256_rsqrt_ps(low)));
     const __m256i rootHigh = _mm256_cvtps_epi32(_mm256_mul_ps(high, _mm256_rsqrt_ps(high)));
     const __m256i root = _mm256_packus_epi32(rootLow, rootHigh);
-    const __m256i fits = _mm256_cmpeq_epi16(_mm256_max_epu16(_mm256_mullo_epi16(root, root), s), s);  // root^2 <= s
+    const __m256i fits =
+        _mm256_cmpeq_epi16(_mm256_max_epu16(_mm256_mullo_epi16(root, root), s), s);  // root^2 <= s
     return _mm256_add_epi16(_mm256_sub_epi16(_mm256_set1_epi16(256), root), fits);
 }
 
@@ -103,15 +107,18 @@ MAREVO_AVX2 inline void squaredDistances32(const std::uint8_t* w, __m256i rowK, 
     const __m256i hHigh = twiceDifference(_mm256_unpackhi_epi8(right, left));
     const __m256i vLow = twiceDifference(_mm256_unpacklo_epi8(below, above));
     const __m256i vHigh = twiceDifference(_mm256_unpackhi_epi8(below, above));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(out), squaredDistance<Wrap>(hLow, vLow, rowK, columnLow));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(out + 16), squaredDistance<Wrap>(hHigh, vHigh, rowK, columnHigh));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(out),
+                       squaredDistance<Wrap>(hLow, vLow, rowK, columnLow));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(out + 16),
+                       squaredDistance<Wrap>(hHigh, vHigh, rowK, columnHigh));
 }
 
 // The texels at four 16-bit indices into lanes Lane..Lane + 3: one 64-bit
 // load, and each 32-bit half gives its two indices with one zero extension
 // and one shift.
 template <int Lane>
-MAREVO_AVX2 inline void insertFour(__m128i& even, __m128i& odd, const std::uint8_t* texture, const std::uint16_t* texel) {
+MAREVO_AVX2 inline void insertFour(__m128i& even, __m128i& odd, const std::uint8_t* texture,
+                                   const std::uint16_t* texel) {
     std::uint64_t indices;
     std::memcpy(&indices, texel + Lane, sizeof indices);
     const std::uint32_t first = static_cast<std::uint32_t>(indices);
@@ -133,8 +140,10 @@ MAREVO_AVX2 void sampleRowAvx2(const std::uint8_t* planeRow, const std::uint8_t*
     for (int x = 0; x < frameWidth; x += 32) {
         const __m256i rows = _mm256_permute4x64_epi64(load32(planeRow + x), 0xD8);
         const __m256i columns = _mm256_permute4x64_epi64(load32(columnRow + x), 0xD8);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(texel + x), _mm256_unpacklo_epi8(columns, rows));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(texel + x + 16), _mm256_unpackhi_epi8(columns, rows));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(texel + x),
+                           _mm256_unpacklo_epi8(columns, rows));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(texel + x + 16),
+                           _mm256_unpackhi_epi8(columns, rows));
     }
     // Four indices per 64-bit load, taken apart in registers; each texture
     // byte goes straight from memory into its vector lane. Two insertion
@@ -150,7 +159,8 @@ MAREVO_AVX2 void sampleRowAvx2(const std::uint8_t* planeRow, const std::uint8_t*
     }
 }
 
-MAREVO_AVX2 void lightRowAvx2(const std::uint8_t* warpedRow, std::int32_t mapIndex, std::uint8_t* destinationRow) {
+MAREVO_AVX2 void lightRowAvx2(const std::uint8_t* warpedRow, std::int32_t mapIndex,
+                              std::uint8_t* destinationRow) {
     // The row's first pixel looks at map row mapIndex / 1280 and column
     // mapIndex % 1280 (the light window lies inside the map); relative to the
     // centre and in 16-bit lanes, 16 pixels at a time.
@@ -158,9 +168,10 @@ MAREVO_AVX2 void lightRowAvx2(const std::uint8_t* warpedRow, std::int32_t mapInd
     const int column = mapIndex % lightMapSide - 640;
     const __m256i rowK = _mm256_set1_epi16(static_cast<short>(row));
     const __m256i first = _mm256_set1_epi16(static_cast<short>(column));
-    __m256i columnLow = _mm256_add_epi16(first, _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23));
-    __m256i columnHigh =
-        _mm256_add_epi16(first, _mm256_setr_epi16(8, 9, 10, 11, 12, 13, 14, 15, 24, 25, 26, 27, 28, 29, 30, 31));
+    __m256i columnLow = _mm256_add_epi16(
+        first, _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23));
+    __m256i columnHigh = _mm256_add_epi16(
+        first, _mm256_setr_epi16(8, 9, 10, 11, 12, 13, 14, 15, 24, 25, 26, 27, 28, 29, 30, 31));
     const __m256i step = _mm256_set1_epi16(32);
 
     // Distances for the whole row first, then the roots: two short loops
@@ -185,7 +196,8 @@ MAREVO_AVX2 void lightRowAvx2(const std::uint8_t* warpedRow, std::int32_t mapInd
         __m256i out = _mm256_setzero_si256();
         // A third of the blocks lie wholly in the dark: no roots there.
         const __m256i nearest = _mm256_min_epu16(low, high);
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi16(_mm256_max_epu16(nearest, dark), nearest)) != -1) {
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi16(_mm256_max_epu16(nearest, dark), nearest)) !=
+            -1) {
             // The packing puts the two unpack orders back into pixel order.
             out = _mm256_packus_epi16(brightnessFromRoot(low), brightness(high));
         }

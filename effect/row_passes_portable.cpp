@@ -14,12 +14,14 @@ inline std::int32_t clampToLightMap(std::int32_t index) {
 
 }  // namespace
 
-void sampleRowPortable(const std::uint8_t* planeRow, const std::uint8_t* columnRow, const std::uint8_t* texture,
-                       std::uint8_t* warpedRow) {
-    for (int x = 0; x < frameWidth; ++x) warpedRow[x] = texture[planeRow[x] * textureSide + columnRow[x]];
+void sampleRowPortable(const std::uint8_t* planeRow, const std::uint8_t* columnRow,
+                       const std::uint8_t* texture, std::uint8_t* warpedRow) {
+    for (int x = 0; x < frameWidth; ++x)
+        warpedRow[x] = texture[planeRow[x] * textureSide + columnRow[x]];
 }
 
-void lightRowPortable(const std::uint8_t* warpedRow, std::int32_t mapIndex, std::uint8_t* destinationRow) {
+void lightRowPortable(const std::uint8_t* warpedRow, std::int32_t mapIndex,
+                      std::uint8_t* destinationRow) {
     const std::uint8_t* w = warpedRow;
     for (int x = 0; x < frameWidth; ++x) {
         const std::int32_t h = w[x + 2] - w[x - 2];

@@ -8,9 +8,10 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
-#include <mmsystem.h>
+
 #include <ddraw.h>
+#include <mmsystem.h>
 #else
-#include "platform/api/win32.h"
 #include "platform/api/ddraw.h"
+#include "platform/api/win32.h"
 #endif

@@ -44,9 +44,9 @@ bool createSaverWindow(HINSTANCE instance, int showCommand) {
     // A failed registration shows up as a failed creation.
     RegisterClassA(&windowClass);
 
-    saverWindow = CreateWindowExA(0, saverTitle, saverTitle, WS_POPUP, 0, 0,
-                                  GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
-                                  nullptr, nullptr, instance, nullptr);
+    saverWindow =
+        CreateWindowExA(0, saverTitle, saverTitle, WS_POPUP, 0, 0, GetSystemMetrics(SM_CXSCREEN),
+                        GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, instance, nullptr);
     if (saverWindow == nullptr) return false;
     ShowWindow(saverWindow, showCommand);
     UpdateWindow(saverWindow);

@@ -2,9 +2,9 @@
 // a key press or a mouse movement into the end of the saver.
 #pragma once
 
-#include <cstdint>
-
 #include "platform/platform.h"
+
+#include <cstdint>
 
 extern HWND saverWindow;
 extern const char saverTitle[];  // class name, window title, failure box caption

@@ -4,10 +4,10 @@
 // the same bytes from both.
 #pragma once
 
-#include <cstdint>
-
 #include "effect/effect_tables.h"
 #include "effect/frame_renderer.h"
+
+#include <cstdint>
 
 extern std::uint8_t referenceLightMap[lightMapSize];
 extern std::uint8_t referenceRowPlane[rowPlaneRows * frameWidth];
@@ -24,5 +24,5 @@ LightWindow referenceLightWindowAt(std::uint32_t clock);
 std::int32_t referenceScrollRowAt(std::uint32_t clock);
 
 // Renders from the reference tables, sampling the given texture.
-void referenceRenderFrameAt(std::uint8_t* destination, const std::uint8_t* texture, std::uint32_t lightClock,
-                            std::uint32_t scrollClock);
+void referenceRenderFrameAt(std::uint8_t* destination, const std::uint8_t* texture,
+                            std::uint32_t lightClock, std::uint32_t scrollClock);

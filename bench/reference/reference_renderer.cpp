@@ -1,6 +1,6 @@
-#include <cmath>
-
 #include "bench/reference/reference_effect.h"
+
+#include <cmath>
 
 std::uint8_t referenceWarpedStorage[warpedGuard + frameSize + warpedGuard];
 std::uint8_t* const referenceWarpedImage = referenceWarpedStorage + warpedGuard;
@@ -29,10 +29,12 @@ LightWindow referenceLightWindowAt(std::uint32_t clock) {
     return window;
 }
 
-std::int32_t referenceScrollRowAt(std::uint32_t clock) { return static_cast<std::int32_t>((clock / 10u) % 480u); }
+std::int32_t referenceScrollRowAt(std::uint32_t clock) {
+    return static_cast<std::int32_t>((clock / 10u) % 480u);
+}
 
-void referenceRenderFrameAt(std::uint8_t* destination, const std::uint8_t* texture, std::uint32_t lightClock,
-                            std::uint32_t scrollClock) {
+void referenceRenderFrameAt(std::uint8_t* destination, const std::uint8_t* texture,
+                            std::uint32_t lightClock, std::uint32_t scrollClock) {
     const std::int32_t lightOffset = referenceLightWindowAt(lightClock).lightOffset;
     const std::int32_t s = referenceScrollRowAt(scrollClock);
 
@@ -48,7 +50,8 @@ void referenceRenderFrameAt(std::uint8_t* destination, const std::uint8_t* textu
         for (int x = 0; x < frameWidth; ++x) {
             const int p = y * frameWidth + x;
             const std::int32_t h = referenceWarpedImage[p + 2] - referenceWarpedImage[p - 2];
-            const std::int32_t v = referenceWarpedImage[p + 2 * frameWidth] - referenceWarpedImage[p - 2 * frameWidth];
+            const std::int32_t v =
+                referenceWarpedImage[p + 2 * frameWidth] - referenceWarpedImage[p - 2 * frameWidth];
             destination[p] = referenceLightMap[clampToLightMap(rowBase + x + 2560 * h + 2 * v)];
         }
     }

@@ -1,8 +1,8 @@
+#include "bench/reference/reference_effect.h"
+
 #include <bit>
 #include <cmath>
 #include <cstring>
-
-#include "bench/reference/reference_effect.h"
 
 std::uint8_t referenceLightMap[lightMapSize];
 std::uint8_t referenceRowPlane[rowPlaneRows * frameWidth];
@@ -59,9 +59,10 @@ void referenceBuildWarpPlanes() {
             const std::int32_t L = scaledCos(8 * Q);
             const std::int32_t O = scaledCos(2 * (7 * X + (G >> 7)));
             const int p = i * frameWidth + j;
-            referenceRowPlane[p] = static_cast<std::uint8_t>(((4 * G - 4 * M - 2 * L + 2 * F - O + T) >> 13) + 128);
-            referenceColumnPlane[p] =
-                static_cast<std::uint8_t>(((G + 2 * M + 4 * T + 8 * O + 16 * F + 32 * L) >> 16) + 64);
+            referenceRowPlane[p] =
+                static_cast<std::uint8_t>(((4 * G - 4 * M - 2 * L + 2 * F - O + T) >> 13) + 128);
+            referenceColumnPlane[p] = static_cast<std::uint8_t>(
+                ((G + 2 * M + 4 * T + 8 * O + 16 * F + 32 * L) >> 16) + 64);
         }
     }
     std::memcpy(referenceRowPlane + frameSize, referenceRowPlane, frameSize);

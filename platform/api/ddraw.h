@@ -124,8 +124,7 @@ typedef IDirectDrawPalette* LPDIRECTDRAWPALETTE;
 struct IDirectDrawSurface7 : IUnknown {
     virtual HRESULT Blt(LPRECT destRect, IDirectDrawSurface7* source, LPRECT sourceRect,
                         DWORD flags, LPDDBLTFX effects) = 0;
-    virtual HRESULT Lock(LPRECT rect, LPDDSURFACEDESC2 description, DWORD flags,
-                         HANDLE event) = 0;
+    virtual HRESULT Lock(LPRECT rect, LPDDSURFACEDESC2 description, DWORD flags, HANDLE event) = 0;
     virtual HRESULT Unlock(LPRECT rect) = 0;
     virtual HRESULT Restore() = 0;
     virtual HRESULT SetPalette(LPDIRECTDRAWPALETTE palette) = 0;
@@ -136,13 +135,13 @@ protected:
 typedef IDirectDrawSurface7* LPDIRECTDRAWSURFACE7;
 
 struct IDirectDraw7 : IUnknown {
-    virtual HRESULT CreatePalette(DWORD flags, LPPALETTEENTRY entries,
-                                  LPDIRECTDRAWPALETTE* palette, IUnknown* outer) = 0;
+    virtual HRESULT CreatePalette(DWORD flags, LPPALETTEENTRY entries, LPDIRECTDRAWPALETTE* palette,
+                                  IUnknown* outer) = 0;
     virtual HRESULT CreateSurface(LPDDSURFACEDESC2 description, LPDIRECTDRAWSURFACE7* surface,
                                   IUnknown* outer) = 0;
     virtual HRESULT SetCooperativeLevel(HWND window, DWORD flags) = 0;
-    virtual HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPixel,
-                                   DWORD refreshRate, DWORD flags) = 0;
+    virtual HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPixel, DWORD refreshRate,
+                                   DWORD flags) = 0;
     virtual HRESULT WaitForVerticalBlank(DWORD flags, HANDLE event) = 0;
     virtual HRESULT GetMonitorFrequency(DWORD* frequency) = 0;
 
@@ -153,8 +152,8 @@ typedef IDirectDraw7* LPDIRECTDRAW7;
 
 extern const IID IID_IDirectDraw7;
 
-typedef BOOL(WINAPI* LPDDENUMCALLBACKEXA)(GUID* guid, LPSTR driverDescription,
-                                          LPSTR driverName, LPVOID context, HMONITOR monitor);
+typedef BOOL(WINAPI* LPDDENUMCALLBACKEXA)(GUID* guid, LPSTR driverDescription, LPSTR driverName,
+                                          LPVOID context, HMONITOR monitor);
 
 HRESULT WINAPI DirectDrawEnumerateExA(LPDDENUMCALLBACKEXA callback, LPVOID context, DWORD flags);
 HRESULT WINAPI DirectDrawCreateEx(GUID* guid, LPVOID* directDraw, REFIID iid, IUnknown* outer);

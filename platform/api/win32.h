@@ -31,7 +31,9 @@ typedef void* HANDLE;
 
 // Handles are distinct opaque pointer types, as with the platform's STRICT.
 #define MAREVO_DECLARE_HANDLE(name) \
-    struct name##__ { int unused; };  \
+    struct name##__ {               \
+        int unused;                 \
+    };                              \
     typedef struct name##__* name
 MAREVO_DECLARE_HANDLE(HWND);
 MAREVO_DECLARE_HANDLE(HINSTANCE);
@@ -45,7 +47,7 @@ typedef HINSTANCE HMODULE;
 typedef HICON HCURSOR;
 typedef void* HGLOBAL;
 
-#define MAKELONG(low, high) \
+#define MAKELONG(low, high)                              \
     ((LONG)(((WORD)(((std::uintptr_t)(low)) & 0xffff)) | \
             ((DWORD)((WORD)(((std::uintptr_t)(high)) & 0xffff))) << 16))
 #define MAKELPARAM(low, high) ((LPARAM)(DWORD)MAKELONG(low, high))

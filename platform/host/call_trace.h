@@ -32,17 +32,17 @@ struct Call {
     std::optional<RECT> rect;        // destination or locked rectangle (absent: whole surface)
     std::optional<RECT> sourceRect;  // Blt's source rectangle
     HWND window = nullptr;
-    UINT message = 0;  // messages: the message, or Peek/Get's filter minimum
+    UINT message = 0;     // messages: the message, or Peek/Get's filter minimum
     UINT messageMax = 0;  // Peek/Get's filter maximum
     UINT retrieved = 0;   // Peek/Get: the message found
     WPARAM wParam = 0;
     LPARAM lParam = 0;
-    std::string text;     // class name, message box text
-    std::string caption;  // message box caption, window title
-    HRESULT result = DD_OK;    // what a DirectDraw call returned
-    std::intptr_t value = 0;   // what any other call returned (BOOL, count, handle)
-    bool injected = false;     // the result came from the observer, the call did nothing
-    std::string problem;       // a misuse the layer caught (e.g. Release of a released object)
+    std::string text;         // class name, message box text
+    std::string caption;      // message box caption, window title
+    HRESULT result = DD_OK;   // what a DirectDraw call returned
+    std::intptr_t value = 0;  // what any other call returned (BOOL, count, handle)
+    bool injected = false;    // the result came from the observer, the call did nothing
+    std::string problem;      // a misuse the layer caught (e.g. Release of a released object)
 };
 
 class CallObserver {

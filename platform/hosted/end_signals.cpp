@@ -25,7 +25,8 @@ void noteEnd(int) {
 }  // namespace
 
 void catchEndSignals() {
-    if (wakeEnds[0] < 0 && pipe2(wakeEnds, O_CLOEXEC | O_NONBLOCK) != 0) wakeEnds[0] = wakeEnds[1] = -1;
+    if (wakeEnds[0] < 0 && pipe2(wakeEnds, O_CLOEXEC | O_NONBLOCK) != 0)
+        wakeEnds[0] = wakeEnds[1] = -1;
     struct sigaction action {};
     action.sa_handler = noteEnd;
     sigemptyset(&action.sa_mask);

@@ -66,10 +66,11 @@ std::unique_ptr<HostWindow> HostWindow::open(unsigned long id, std::string& prob
     XSetIOErrorHandler(connectionBroken);
     const int before = refusedRequests;
     XWindowAttributes attributes;
-    const bool found = XGetWindowAttributes(display, id, &attributes) != 0 && refusedRequests == before;
+    const bool found =
+        XGetWindowAttributes(display, id, &attributes) != 0 && refusedRequests == before;
     if (!found || attributes.c_class == InputOnly) {
-        problem = "window " + hex(id) + (found ? " cannot be drawn in (input only)"
-                                              : " does not exist on this display");
+        problem = "window " + hex(id) +
+                  (found ? " cannot be drawn in (input only)" : " does not exist on this display");
         XCloseDisplay(display);
         return nullptr;
     }
@@ -82,8 +83,8 @@ std::unique_ptr<HostWindow> HostWindow::open(unsigned long id, std::string& prob
         XCloseDisplay(display);
         return nullptr;
     }
-    return std::unique_ptr<HostWindow>(new HostWindow(display, id, attributes.width, attributes.height,
-                                                     attributes.map_state != IsUnmapped));
+    return std::unique_ptr<HostWindow>(new HostWindow(
+        display, id, attributes.width, attributes.height, attributes.map_state != IsUnmapped));
 }
 
 HostWindow::HostWindow(Display* display, unsigned long window, int width, int height, bool mapped)

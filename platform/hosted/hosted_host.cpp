@@ -23,7 +23,8 @@ class HostedHost final : public Host {
 public:
     explicit HostedHost(std::unique_ptr<HostWindow> window)
         : window_(std::move(window)),
-          mode_{static_cast<DWORD>(window_->width()), static_cast<DWORD>(window_->height()), 32, 60} {}
+          mode_{static_cast<DWORD>(window_->width()), static_cast<DWORD>(window_->height()), 32,
+                60} {}
 
     int displayCount() override { return 1; }
     DisplayMode desktopMode(int) override { return mode_; }
@@ -82,10 +83,13 @@ public:
     }
 
     DWORD milliseconds() override {
-        return static_cast<DWORD>(static_cast<std::uint64_t>(sdl::monotonicNanoseconds()) / 1'000'000);
+        return static_cast<DWORD>(static_cast<std::uint64_t>(sdl::monotonicNanoseconds()) /
+                                  1'000'000);
     }
 
-    void sleep(DWORD milliseconds) override { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+    void sleep(DWORD milliseconds) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    }
 
     // No window of ours over the daemon's: the text goes to stderr only.
     int messageBox(HWND, const char* text, const char* caption, UINT) override {
@@ -104,7 +108,8 @@ private:
     // before the program shows its window waits for the window.
     bool takeEvents() {
         if (window_->takeEvents() && screen_) screen_->redrawNext();
-        if (closeAsked_ || !(endRequested() || window_->gone()) || !programWindowShown()) return false;
+        if (closeAsked_ || !(endRequested() || window_->gone()) || !programWindowShown())
+            return false;
         closeAsked_ = true;
         input::closeRequest();
         return true;

@@ -16,7 +16,7 @@ using sdl::clip;
 HostedScreen::HostedScreen(HostWindow& window)
     : window_(window),
       presenter_(x11::ServerScaledWindow::attach(window.display(), window.window(),
-                                                  x11::scalingFromEnvironment())) {
+                                                 x11::scalingFromEnvironment())) {
     window_.drawnBy(presenter_.get());
 }
 

@@ -88,8 +88,8 @@ WindowArguments takeWindowArguments(const std::vector<std::string>& arguments,
         } else {
             result.window = parseWindowId(environmentWindow);
             if (!result.window)
-                result.problem = "XSCREENSAVER_WINDOW " + quoted(environmentWindow) +
-                                 " is not a window id";
+                result.problem =
+                    "XSCREENSAVER_WINDOW " + quoted(environmentWindow) + " is not a window id";
         }
     }
     return result;

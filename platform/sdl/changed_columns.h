@@ -2,10 +2,10 @@
 // few column spans: what a presenter hands on instead of the whole band.
 #pragma once
 
+#include "platform/sdl/palette_rows.h"
+
 #include <cstdint>
 #include <vector>
-
-#include "platform/sdl/palette_rows.h"
 
 namespace platform::sdl {
 

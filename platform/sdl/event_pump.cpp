@@ -77,10 +77,17 @@ bool handle(const SDL_Event& event) {
         case SDL_MOUSEBUTTONUP: {
             const bool pressed = event.type == SDL_MOUSEBUTTONDOWN;
             switch (event.button.button) {
-                case SDL_BUTTON_LEFT: input::mouseButton(input::MouseButton::left, pressed); return true;
-                case SDL_BUTTON_RIGHT: input::mouseButton(input::MouseButton::right, pressed); return true;
-                case SDL_BUTTON_MIDDLE: input::mouseButton(input::MouseButton::middle, pressed); return true;
-                default: return false;
+                case SDL_BUTTON_LEFT:
+                    input::mouseButton(input::MouseButton::left, pressed);
+                    return true;
+                case SDL_BUTTON_RIGHT:
+                    input::mouseButton(input::MouseButton::right, pressed);
+                    return true;
+                case SDL_BUTTON_MIDDLE:
+                    input::mouseButton(input::MouseButton::middle, pressed);
+                    return true;
+                default:
+                    return false;
             }
         }
         case SDL_MOUSEWHEEL:

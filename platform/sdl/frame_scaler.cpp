@@ -27,8 +27,7 @@ Area clip(long left, long top, long right, long bottom, long width, long height)
 }
 
 Area fitFrame(int frameWidth, int frameHeight, int windowWidth, int windowHeight) {
-    if (frameWidth <= 0 || frameHeight <= 0 || windowWidth <= 0 || windowHeight <= 0)
-        return {};
+    if (frameWidth <= 0 || frameHeight <= 0 || windowWidth <= 0 || windowHeight <= 0) return {};
     const long long wide = static_cast<long long>(windowWidth) * frameHeight;
     const long long tall = static_cast<long long>(windowHeight) * frameWidth;
     Area area;
@@ -102,8 +101,8 @@ Area FrameScaler::windowAreaOf(Area frameArea) const {
 
 template <typename Pixel>
 void FrameScaler::draw(const std::uint8_t* frame, long framePitch, Area frameArea,
-                         const std::array<std::uint32_t, 256>& colours, Pixel* window,
-                         long windowPitchBytes) const {
+                       const std::array<std::uint32_t, 256>& colours, Pixel* window,
+                       long windowPitchBytes) const {
     const Area area = windowAreaOf(frameArea);
     if (area.empty()) return;
     const int left = std::clamp(frameArea.x, 0, frameWidth_);
@@ -135,22 +134,20 @@ void FrameScaler::draw(const std::uint8_t* frame, long framePitch, Area frameAre
 }
 
 template void FrameScaler::draw(const std::uint8_t*, long, Area,
-                                  const std::array<std::uint32_t, 256>&, std::uint8_t*, long) const;
+                                const std::array<std::uint32_t, 256>&, std::uint8_t*, long) const;
 template void FrameScaler::draw(const std::uint8_t*, long, Area,
-                                  const std::array<std::uint32_t, 256>&, std::uint16_t*,
-                                  long) const;
+                                const std::array<std::uint32_t, 256>&, std::uint16_t*, long) const;
 template void FrameScaler::draw(const std::uint8_t*, long, Area,
-                                  const std::array<std::uint32_t, 256>&, std::uint32_t*,
-                                  long) const;
+                                const std::array<std::uint32_t, 256>&, std::uint32_t*, long) const;
 
 template <typename Pixel>
-void FrameScaler::spreadRow(const std::uint32_t* converted, int left,
-                              const std::uint16_t* columns, int width, Pixel* out) const {
+void FrameScaler::spreadRow(const std::uint32_t* converted, int left, const std::uint16_t* columns,
+                            int width, Pixel* out) const {
     for (int x = 0; x < width; ++x) out[x] = static_cast<Pixel>(converted[columns[x] - left]);
 }
 
-void FrameScaler::spreadRow(const std::uint32_t* converted, int left,
-                              const std::uint16_t* columns, int width, std::uint32_t* out) const {
+void FrameScaler::spreadRow(const std::uint32_t* converted, int left, const std::uint16_t* columns,
+                            int width, std::uint32_t* out) const {
     if (spreadEnlarged_) {
         spreadEnlarged_(converted, left, columns, width, out);
         return;

@@ -5,7 +5,8 @@
 namespace platform::sdl {
 
 void makeFullScreen(SDL_Window* window) {
-    if (x11::windowManagerRuns(window)) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (x11::windowManagerRuns(window))
+        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 }  // namespace platform::sdl

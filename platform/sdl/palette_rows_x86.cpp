@@ -5,10 +5,10 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 
-#include <immintrin.h>
-
 #include "common/cpu.h"
 #include "platform/sdl/eight_indices.h"
+
+#include <immintrin.h>
 
 namespace platform::sdl {
 namespace {
@@ -46,7 +46,9 @@ __attribute__((target("avx2"))) Span convertChangedRowAvx2(const std::uint8_t* i
 
 }  // namespace
 
-ConvertChangedRow vectorChangedRowConverter() { return cpuHasAvx2() ? convertChangedRowAvx2 : nullptr; }
+ConvertChangedRow vectorChangedRowConverter() {
+    return cpuHasAvx2() ? convertChangedRowAvx2 : nullptr;
+}
 
 }  // namespace platform::sdl
 

@@ -2,8 +2,8 @@
 
 #include "platform/sdl/frame_scaler.h"
 #include "platform/sdl/full_screen.h"
-#include "platform/x11/server_scaled_window.h"
 #include "platform/sdl/x_desktop_loss.h"
+#include "platform/x11/server_scaled_window.h"
 #include "platform/x11/visual_layout.h"
 
 #include <SDL_syswm.h>
@@ -56,10 +56,10 @@ Screen* screenOf(int display) {
 }
 
 void mapColours(Screen& screen, const SDL_PixelFormat* format) {
-    const PixelLayout layout =
-        screen.layout ? *screen.layout
-                      : PixelLayout{PixelLayout::Kind::packed, format->BytesPerPixel,
-                                    format->Rmask, format->Gmask, format->Bmask};
+    const PixelLayout layout = screen.layout
+                                   ? *screen.layout
+                                   : PixelLayout{PixelLayout::Kind::packed, format->BytesPerPixel,
+                                                 format->Rmask, format->Gmask, format->Bmask};
     const PALETTEENTRY black{};
     for (std::size_t i = 0; i < screen.colours.size(); ++i) {
         const PALETTEENTRY& entry = screen.hasPalette ? screen.palette[i] : black;
@@ -74,7 +74,8 @@ SDL_Surface* prepareSurface(Screen& screen) {
     SDL_Surface* surface = SDL_GetWindowSurface(screen.window);
     if (!surface) return nullptr;
     const int bytes = surface->format->BytesPerPixel;
-    if (SDL_ISPIXELFORMAT_INDEXED(surface->format->format) || (bytes != 1 && bytes != 2 && bytes != 4) ||
+    if (SDL_ISPIXELFORMAT_INDEXED(surface->format->format) ||
+        (bytes != 1 && bytes != 2 && bytes != 4) ||
         (screen.layout && screen.layout->bytesPerPixel != bytes)) {
         SDL_SetError("its window surface has %s pixels",
                      SDL_GetPixelFormatName(surface->format->format));
@@ -93,8 +94,7 @@ SDL_Surface* prepareSurface(Screen& screen) {
         mapColours(screen, surface->format);
         const int width = static_cast<int>(screen.width);
         const int height = static_cast<int>(screen.height);
-        screen.scaler.configure(width, height,
-                                fitFrame(width, height, surface->w, surface->h));
+        screen.scaler.configure(width, height, fitFrame(width, height, surface->w, surface->h));
     }
     return surface;
 }
@@ -136,7 +136,8 @@ bool draw(Screen& screen, Area changed, const DisplayFrame* frame = nullptr) {
     if (!surface) {
         // Where nothing can be drawn the window would stay black for ever.
         if (screen.xWindow)
-            endForUnusableDesktop(("no window surface to draw into: " + std::string(SDL_GetError())).c_str());
+            endForUnusableDesktop(
+                ("no window surface to draw into: " + std::string(SDL_GetError())).c_str());
         return false;
     }
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
@@ -183,7 +184,8 @@ void openScreen(int display, const char* title) {
     SDL_GetDisplayBounds(display, &bounds);
     if (std::string(SDL_GetCurrentVideoDriver()) == "x11") x11::chooseWindowVisual();
     screen = Screen{};
-    screen.window = SDL_CreateWindow(title, bounds.x, bounds.y, bounds.w, bounds.h, SDL_WINDOW_BORDERLESS);
+    screen.window =
+        SDL_CreateWindow(title, bounds.x, bounds.y, bounds.w, bounds.h, SDL_WINDOW_BORDERLESS);
     if (!screen.window) {
         std::fprintf(stderr, "marevo: no window on display %d: %s\n", display, SDL_GetError());
         return;

@@ -1,6 +1,8 @@
 // The real desktop under the layer, through SDL2: displays, what they show,
 // input, time and message boxes. The monitors keep their own modes; each
 // display's 640 x 480 frame is scaled onto its full-screen window.
+#include "platform/sdl/sdl_host.h"
+
 #include "platform/host/host.h"
 #include "platform/host/layer_control.h"
 #include "platform/sdl/event_pump.h"
@@ -8,7 +10,6 @@
 #include "platform/sdl/message_box.h"
 #include "platform/sdl/refresh_clock.h"
 #include "platform/sdl/screens.h"
-#include "platform/sdl/sdl_host.h"
 #include "platform/sdl/video_start.h"
 #include "platform/sdl/x_desktop_loss.h"
 
@@ -33,7 +34,8 @@ public:
 
     DisplayMode desktopMode(int display) override {
         SDL_DisplayMode mode{};
-        if (!videoReady() || SDL_GetDesktopDisplayMode(display, &mode) != 0) return {640, 480, 32, 60};
+        if (!videoReady() || SDL_GetDesktopDisplayMode(display, &mode) != 0)
+            return {640, 480, 32, 60};
         const DWORD bytes = SDL_BYTESPERPIXEL(mode.format);
         return DisplayMode{static_cast<DWORD>(mode.w), static_cast<DWORD>(mode.h),
                            bytes == 4 ? 32 : SDL_BITSPERPIXEL(mode.format),
@@ -67,7 +69,8 @@ public:
     }
 
     DWORD milliseconds() override {
-        return static_cast<DWORD>(static_cast<std::uint64_t>(sdl::monotonicNanoseconds()) / 1'000'000);
+        return static_cast<DWORD>(static_cast<std::uint64_t>(sdl::monotonicNanoseconds()) /
+                                  1'000'000);
     }
 
     void sleep(DWORD milliseconds) override { SDL_Delay(milliseconds); }
@@ -116,9 +119,11 @@ private:
     sdl::RefreshClock& clockOf(int display) {
         auto found = clocks.find(display);
         if (found == clocks.end())
-            found = clocks.emplace(display, sdl::RefreshClock(
-                                                static_cast<int>(desktopMode(display).refreshRate)))
-                        .first;
+            found =
+                clocks
+                    .emplace(display,
+                             sdl::RefreshClock(static_cast<int>(desktopMode(display).refreshRate)))
+                    .first;
         return found->second;
     }
 

@@ -5,9 +5,9 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 
-#include <immintrin.h>
-
 #include "common/cpu.h"
+
+#include <immintrin.h>
 
 namespace platform::sdl {
 namespace {
@@ -17,8 +17,8 @@ __attribute__((target("avx2"))) void spreadAvx2(const std::uint32_t* converted, 
                                                 std::uint32_t* out) {
     int x = 0;
     for (; x + 8 <= width; x += 8) {
-        const __m256i source = _mm256_cvtepu16_epi32(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + x)));
+        const __m256i source =
+            _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + x)));
         const int first = columns[x];
         // Enlarging keeps the eight frame columns within first..first + 7.
         const __m256i offsets = _mm256_sub_epi32(source, _mm256_set1_epi32(first));

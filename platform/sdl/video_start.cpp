@@ -16,9 +16,7 @@ std::string environment(const char* name) {
 
 // SDL falls back to drivers that draw into memory only; for a screen saver
 // that is no desktop at all.
-bool showsAnything(const std::string& driver) {
-    return driver != "offscreen" && driver != "dummy";
-}
+bool showsAnything(const std::string& driver) { return driver != "offscreen" && driver != "dummy"; }
 
 }  // namespace
 

@@ -100,8 +100,8 @@ struct Input {
     WPARAM key = 0;  // keys
     int x = 0;       // mouse moves
     int y = 0;
-    int button = 0;  // 0 left, 1 right, 2 middle
-    int delta = 0;   // wheel
+    int button = 0;          // 0 left, 1 right, 2 middle
+    int delta = 0;           // wheel
     WORD state = WA_ACTIVE;  // activation
 };
 
@@ -173,15 +173,15 @@ const std::vector<MessageBoxShown>& messageBoxes();
 
 // What one display shows.
 struct DisplayView {
-    DisplayMode mode;               // its current mode
-    bool exclusive = false;         // a device window covers it
+    DisplayMode mode;        // its current mode
+    bool exclusive = false;  // a device window covers it
     // The top-left 640 x 480 of what its primary surfaces showed (8-bit
     // frames only), rows 640 apart, kept across mode changes until reset.
     std::vector<BYTE> indices;
-    std::vector<bool> written;      // which of those pixels have been written at all
+    std::vector<bool> written;                // which of those pixels have been written at all
     std::array<PALETTEENTRY, 256> palette{};  // the primary surface's palette
     bool hasPalette = false;
-    int presents = 0;               // how many times its frame changed
+    int presents = 0;  // how many times its frame changed
 };
 const DisplayView& display(int index);
 int displayCount();

@@ -11,27 +11,48 @@ namespace {
 
 const char* messageName(UINT message) {
     switch (message) {
-    case WM_DESTROY: return "WM_DESTROY";
-    case WM_ACTIVATE: return "WM_ACTIVATE";
-    case WM_PAINT: return "WM_PAINT";
-    case WM_CLOSE: return "WM_CLOSE";
-    case WM_QUIT: return "WM_QUIT";
-    case WM_ERASEBKGND: return "WM_ERASEBKGND";
-    case WM_SETCURSOR: return "WM_SETCURSOR";
-    case WM_DISPLAYCHANGE: return "WM_DISPLAYCHANGE";
-    case WM_KEYDOWN: return "WM_KEYDOWN";
-    case WM_KEYUP: return "WM_KEYUP";
-    case WM_SYSKEYDOWN: return "WM_SYSKEYDOWN";
-    case WM_SYSKEYUP: return "WM_SYSKEYUP";
-    case WM_MOUSEMOVE: return "WM_MOUSEMOVE";
-    case WM_LBUTTONDOWN: return "WM_LBUTTONDOWN";
-    case WM_LBUTTONUP: return "WM_LBUTTONUP";
-    case WM_RBUTTONDOWN: return "WM_RBUTTONDOWN";
-    case WM_RBUTTONUP: return "WM_RBUTTONUP";
-    case WM_MBUTTONDOWN: return "WM_MBUTTONDOWN";
-    case WM_MBUTTONUP: return "WM_MBUTTONUP";
-    case WM_MOUSEWHEEL: return "WM_MOUSEWHEEL";
-    default: return nullptr;
+        case WM_DESTROY:
+            return "WM_DESTROY";
+        case WM_ACTIVATE:
+            return "WM_ACTIVATE";
+        case WM_PAINT:
+            return "WM_PAINT";
+        case WM_CLOSE:
+            return "WM_CLOSE";
+        case WM_QUIT:
+            return "WM_QUIT";
+        case WM_ERASEBKGND:
+            return "WM_ERASEBKGND";
+        case WM_SETCURSOR:
+            return "WM_SETCURSOR";
+        case WM_DISPLAYCHANGE:
+            return "WM_DISPLAYCHANGE";
+        case WM_KEYDOWN:
+            return "WM_KEYDOWN";
+        case WM_KEYUP:
+            return "WM_KEYUP";
+        case WM_SYSKEYDOWN:
+            return "WM_SYSKEYDOWN";
+        case WM_SYSKEYUP:
+            return "WM_SYSKEYUP";
+        case WM_MOUSEMOVE:
+            return "WM_MOUSEMOVE";
+        case WM_LBUTTONDOWN:
+            return "WM_LBUTTONDOWN";
+        case WM_LBUTTONUP:
+            return "WM_LBUTTONUP";
+        case WM_RBUTTONDOWN:
+            return "WM_RBUTTONDOWN";
+        case WM_RBUTTONUP:
+            return "WM_RBUTTONUP";
+        case WM_MBUTTONDOWN:
+            return "WM_MBUTTONDOWN";
+        case WM_MBUTTONUP:
+            return "WM_MBUTTONUP";
+        case WM_MOUSEWHEEL:
+            return "WM_MOUSEWHEEL";
+        default:
+            return nullptr;
     }
 }
 
@@ -58,27 +79,48 @@ bool isDirectDrawCall(const Call& call) {
 
 std::string resultName(HRESULT result) {
     switch (result) {
-    case DD_OK: return "DD_OK";
-    case DDERR_GENERIC: return "DDERR_GENERIC";
-    case DDERR_UNSUPPORTED: return "DDERR_UNSUPPORTED";
-    case DDERR_INVALIDPARAMS: return "DDERR_INVALIDPARAMS";
-    case DDERR_OUTOFMEMORY: return "DDERR_OUTOFMEMORY";
-    case DDERR_INVALIDMODE: return "DDERR_INVALIDMODE";
-    case DDERR_INVALIDCAPS: return "DDERR_INVALIDCAPS";
-    case DDERR_INVALIDOBJECT: return "DDERR_INVALIDOBJECT";
-    case DDERR_INVALIDPIXELFORMAT: return "DDERR_INVALIDPIXELFORMAT";
-    case DDERR_INVALIDRECT: return "DDERR_INVALIDRECT";
-    case DDERR_NOCOOPERATIVELEVELSET: return "DDERR_NOCOOPERATIVELEVELSET";
-    case DDERR_NOEXCLUSIVEMODE: return "DDERR_NOEXCLUSIVEMODE";
-    case DDERR_SURFACEBUSY: return "DDERR_SURFACEBUSY";
-    case DDERR_SURFACELOST: return "DDERR_SURFACELOST";
-    case DDERR_WASSTILLDRAWING: return "DDERR_WASSTILLDRAWING";
-    case DDERR_INVALIDDIRECTDRAWGUID: return "DDERR_INVALIDDIRECTDRAWGUID";
-    case DDERR_PRIMARYSURFACEALREADYEXISTS: return "DDERR_PRIMARYSURFACEALREADYEXISTS";
-    case DDERR_EXCLUSIVEMODEALREADYSET: return "DDERR_EXCLUSIVEMODEALREADYSET";
-    case DDERR_NOTLOCKED: return "DDERR_NOTLOCKED";
-    case DDERR_WRONGMODE: return "DDERR_WRONGMODE";
-    default: return hex(static_cast<std::uint32_t>(result));
+        case DD_OK:
+            return "DD_OK";
+        case DDERR_GENERIC:
+            return "DDERR_GENERIC";
+        case DDERR_UNSUPPORTED:
+            return "DDERR_UNSUPPORTED";
+        case DDERR_INVALIDPARAMS:
+            return "DDERR_INVALIDPARAMS";
+        case DDERR_OUTOFMEMORY:
+            return "DDERR_OUTOFMEMORY";
+        case DDERR_INVALIDMODE:
+            return "DDERR_INVALIDMODE";
+        case DDERR_INVALIDCAPS:
+            return "DDERR_INVALIDCAPS";
+        case DDERR_INVALIDOBJECT:
+            return "DDERR_INVALIDOBJECT";
+        case DDERR_INVALIDPIXELFORMAT:
+            return "DDERR_INVALIDPIXELFORMAT";
+        case DDERR_INVALIDRECT:
+            return "DDERR_INVALIDRECT";
+        case DDERR_NOCOOPERATIVELEVELSET:
+            return "DDERR_NOCOOPERATIVELEVELSET";
+        case DDERR_NOEXCLUSIVEMODE:
+            return "DDERR_NOEXCLUSIVEMODE";
+        case DDERR_SURFACEBUSY:
+            return "DDERR_SURFACEBUSY";
+        case DDERR_SURFACELOST:
+            return "DDERR_SURFACELOST";
+        case DDERR_WASSTILLDRAWING:
+            return "DDERR_WASSTILLDRAWING";
+        case DDERR_INVALIDDIRECTDRAWGUID:
+            return "DDERR_INVALIDDIRECTDRAWGUID";
+        case DDERR_PRIMARYSURFACEALREADYEXISTS:
+            return "DDERR_PRIMARYSURFACEALREADYEXISTS";
+        case DDERR_EXCLUSIVEMODEALREADYSET:
+            return "DDERR_EXCLUSIVEMODEALREADYSET";
+        case DDERR_NOTLOCKED:
+            return "DDERR_NOTLOCKED";
+        case DDERR_WRONGMODE:
+            return "DDERR_WRONGMODE";
+        default:
+            return hex(static_cast<std::uint32_t>(result));
     }
 }
 

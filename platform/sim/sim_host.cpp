@@ -79,8 +79,9 @@ public:
     void waitForInput() override {
         State& s = state();
         if (s.idleInputs.empty())
-            fail("the program waits for a message (WaitMessage or GetMessageA) and nothing "
-                 "more is scripted: it would block forever (see sim::whenIdle)");
+            fail(
+                "the program waits for a message (WaitMessage or GetMessageA) and nothing "
+                "more is scripted: it would block forever (see sim::whenIdle)");
         Input input = s.idleInputs.front();
         s.idleInputs.pop_front();
         deliverNow(input);
@@ -116,8 +117,8 @@ public:
         State& s = state();
         if (call.sequence >= s.logBase && call.sequence - s.logBase < s.log.size())
             s.log[call.sequence - s.logBase] = call;
-        if (call.name == "ShowWindow" && call.value == FALSE && call.flags != SW_HIDE && !call.injected &&
-            !s.started) {
+        if (call.name == "ShowWindow" && call.value == FALSE && call.flags != SW_HIDE &&
+            !call.injected && !s.started) {
             // ShowWindow returns the earlier visibility: FALSE on a first show.
             s.started = true;
             std::vector<Input> inputs;
@@ -126,7 +127,8 @@ public:
         }
         std::vector<std::function<void()>> due;
         for (CallHook& hook : s.callHooks) {
-            if (hook.remaining > 0 && matches(hook.name, hook.device, call) && --hook.remaining == 0)
+            if (hook.remaining > 0 && matches(hook.name, hook.device, call) &&
+                --hook.remaining == 0)
                 due.push_back(hook.hook);
         }
         for (auto& hook : due) hook();

@@ -26,18 +26,32 @@ namespace detail {
 void deliverNow(const Input& input) {
     namespace in = platform::input;
     switch (input.kind) {
-    case Input::Kind::keyDown: in::keyDown(input.key); break;
-    case Input::Kind::systemKeyDown: in::systemKeyDown(input.key); break;
-    case Input::Kind::mouseMove: in::mouseMove(input.x, input.y); break;
-    case Input::Kind::buttonDown:
-    case Input::Kind::buttonUp:
-        in::mouseButton(static_cast<in::MouseButton>(input.button),
-                        input.kind == Input::Kind::buttonDown);
-        break;
-    case Input::Kind::wheel: in::mouseWheel(input.delta); break;
-    case Input::Kind::activate: in::activate(input.state); break;
-    case Input::Kind::deactivate: in::deactivate(); break;
-    case Input::Kind::close: in::closeRequest(); break;
+        case Input::Kind::keyDown:
+            in::keyDown(input.key);
+            break;
+        case Input::Kind::systemKeyDown:
+            in::systemKeyDown(input.key);
+            break;
+        case Input::Kind::mouseMove:
+            in::mouseMove(input.x, input.y);
+            break;
+        case Input::Kind::buttonDown:
+        case Input::Kind::buttonUp:
+            in::mouseButton(static_cast<in::MouseButton>(input.button),
+                            input.kind == Input::Kind::buttonDown);
+            break;
+        case Input::Kind::wheel:
+            in::mouseWheel(input.delta);
+            break;
+        case Input::Kind::activate:
+            in::activate(input.state);
+            break;
+        case Input::Kind::deactivate:
+            in::deactivate();
+            break;
+        case Input::Kind::close:
+            in::closeRequest();
+            break;
     }
 }
 
@@ -54,7 +68,9 @@ void atStartup(const Input& input) {
 
 void onFrame(int k, const Input& input) { state().frameInputs.emplace(k, input); }
 void whenIdle(const Input& input) { state().idleInputs.push_back(input); }
-void everyFrame(std::function<void(int frame)> hook) { state().frameHooks.push_back(std::move(hook)); }
+void everyFrame(std::function<void(int frame)> hook) {
+    state().frameHooks.push_back(std::move(hook));
+}
 
 void afterCall(const std::string& name, int device, int nth, std::function<void()> hook) {
     state().callHooks.push_back(detail::CallHook{name, device, nth, std::move(hook)});
@@ -70,8 +86,7 @@ void failCall(const std::string& name, int device, HRESULT result, int nth) {
 
 void scriptResults(const std::string& name, int device,
                    std::vector<std::optional<HRESULT>> results) {
-    state().faults.push_back(
-        detail::FaultRule{name, device, {results.begin(), results.end()}});
+    state().faults.push_back(detail::FaultRule{name, device, {results.begin(), results.end()}});
 }
 
 }  // namespace sim

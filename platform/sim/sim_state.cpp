@@ -66,7 +66,9 @@ void setStartupShowWindow(std::optional<WORD> showWindow) {
     platform::setStartupShowWindow(showWindow);
 }
 void setEnumerationReportsGuids(bool reports) { platform::setEnumerationReportsGuids(reports); }
-void setEnumeratedGuids(std::vector<int> owners) { platform::setEnumeratedGuids(std::move(owners)); }
+void setEnumeratedGuids(std::vector<int> owners) {
+    platform::setEnumeratedGuids(std::move(owners));
+}
 void setFrameLimit(int frames) { state().frameLimit = frames; }
 
 }  // namespace sim

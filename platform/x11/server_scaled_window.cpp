@@ -33,8 +33,8 @@ struct ServerScaledWindow::State {
     Colours colours{};
     std::uint8_t darkest = 0;  // the index that shows black best
     XShmSegmentInfo segment{};
-    XImage* image = nullptr;  // frame size (packed) or window size (indexed)
-    Pixmap pixmap = 0;        // the frame on the server (packed)
+    XImage* image = nullptr;     // frame size (packed) or window size (indexed)
+    Pixmap pixmap = 0;           // the frame on the server (packed)
     bool pixmapsShared = false;  // the server makes pixmaps in shared segments
     bool sharedPixmap = false;   // `pixmap` is `image`'s segment
     GC gc = nullptr;
@@ -46,7 +46,7 @@ struct ServerScaledWindow::State {
     int windowWidth = 0;
     int windowHeight = 0;
     Area target;
-    FrameScaler mapping;  // which window pixels show which frame pixels
+    FrameScaler mapping;            // which window pixels show which frame pixels
     ChangedColumns changedColumns;  // of the band being scaled here
 
     ~State() {
@@ -134,8 +134,8 @@ bool hasExtension(Display* display, const char* name) {
 // fresh ones; hands on each band's bounding box of converted pixels.
 template <typename Pixel, typename Show>
 void convertArea(XImage* image, std::uint8_t* remembered, long pitch, const std::uint8_t* fresh,
-                 long freshPitch, int left, int top, int right, int bottom,
-                 const Colours& colours, Show show) {
+                 long freshPitch, int left, int top, int right, int bottom, const Colours& colours,
+                 Show show) {
     Span band{right, left};
     int bandTop = top;
     for (int y = top; y < bottom; ++y) {
@@ -161,11 +161,10 @@ void convertArea(XImage* image, std::uint8_t* remembered, long pitch, const std:
 }  // namespace
 
 // A shared image in the window's layout; null when the server refuses.
-XImage* ServerScaledWindow::State::sharedImage(int imageWidth, int imageHeight,
-                                               bool serverWrites) {
-    XImage* made = XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr,
-                                   &segment, static_cast<unsigned>(imageWidth),
-                                   static_cast<unsigned>(imageHeight));
+XImage* ServerScaledWindow::State::sharedImage(int imageWidth, int imageHeight, bool serverWrites) {
+    XImage* made =
+        XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &segment,
+                        static_cast<unsigned>(imageWidth), static_cast<unsigned>(imageHeight));
     if (!made) return nullptr;
     if (made->bits_per_pixel != 8 * layout.bytesPerPixel ||
         !attachSegment(display, segment,
@@ -247,9 +246,9 @@ ServerScaledWindow::~ServerScaledWindow() = default;
 bool ServerScaledWindow::drawsWith(unsigned long resource) const {
     // All made against the window: when it goes, requests on them fail too.
     const State& s = *state_;
-    return resource != 0 && (resource == s.window || resource == s.destination ||
-                             resource == s.pixmap || resource == s.source ||
-                             (s.gc && resource == XGContextFromGC(s.gc)));
+    return resource != 0 &&
+           (resource == s.window || resource == s.destination || resource == s.pixmap ||
+            resource == s.source || (s.gc && resource == XGContextFromGC(s.gc)));
 }
 
 void ServerScaledWindow::usePalette(const PALETTEENTRY* palette) {
@@ -309,14 +308,13 @@ bool ServerScaledWindow::draw(std::uint8_t* remembered, long pitch, int width, i
             s.sharedPixmap = s.pixmapsShared;
             s.image = s.sharedImage(width, height, s.sharedPixmap);
             if (!s.image) return false;
-            s.pixmap = s.sharedPixmap
-                           ? XShmCreatePixmap(display, s.window, s.segment.shmaddr, &s.segment,
-                                              static_cast<unsigned>(width),
-                                              static_cast<unsigned>(height),
-                                              static_cast<unsigned>(s.depth))
-                           : XCreatePixmap(display, s.window, static_cast<unsigned>(width),
-                                           static_cast<unsigned>(height),
-                                           static_cast<unsigned>(s.depth));
+            s.pixmap =
+                s.sharedPixmap
+                    ? XShmCreatePixmap(display, s.window, s.segment.shmaddr, &s.segment,
+                                       static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                       static_cast<unsigned>(s.depth))
+                    : XCreatePixmap(display, s.window, static_cast<unsigned>(width),
+                                    static_cast<unsigned>(height), static_cast<unsigned>(s.depth));
             s.source = XRenderCreatePicture(display, s.pixmap, s.format, 0, nullptr);
             XRenderSetPictureFilter(display, s.source, FilterNearest, nullptr, 0);
             // Never-written pixels are black, as on a freshly set mode.
@@ -380,8 +378,8 @@ bool ServerScaledWindow::draw(std::uint8_t* remembered, long pitch, int width, i
         };
         auto put = [&](Area windowArea) {
             if (windowArea.empty()) return;
-            XShmPutImage(display, s.window, s.gc, s.image, windowArea.x, windowArea.y,
-                         windowArea.x, windowArea.y, static_cast<unsigned>(windowArea.width),
+            XShmPutImage(display, s.window, s.gc, s.image, windowArea.x, windowArea.y, windowArea.x,
+                         windowArea.y, static_cast<unsigned>(windowArea.width),
                          static_cast<unsigned>(windowArea.height), False);
         };
         if (fresh && !whole) {

@@ -61,8 +61,8 @@ public:
     // those that differ from the remembered ones need converting again.
     // With `whole`, the window is blackened first and the area `shown` of
     // `remembered` is shown instead. False when the X server refused.
-    bool draw(std::uint8_t* remembered, long pitch, int width, int height, Area changed,
-              Area shown, bool whole, const std::uint8_t* fresh = nullptr, long freshPitch = 0);
+    bool draw(std::uint8_t* remembered, long pitch, int width, int height, Area changed, Area shown,
+              bool whole, const std::uint8_t* fresh = nullptr, long freshPitch = 0);
 
 private:
     struct State;

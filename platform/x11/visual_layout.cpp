@@ -22,13 +22,20 @@ int bitsPerPixelAt(Display* display, int depth) {
 
 const char* className(int visualClass) {
     switch (visualClass) {
-        case StaticGray: return "StaticGray";
-        case GrayScale: return "GrayScale";
-        case StaticColor: return "StaticColor";
-        case PseudoColor: return "PseudoColor";
-        case TrueColor: return "TrueColor";
-        case DirectColor: return "DirectColor";
-        default: return "unknown";
+        case StaticGray:
+            return "StaticGray";
+        case GrayScale:
+            return "GrayScale";
+        case StaticColor:
+            return "StaticColor";
+        case PseudoColor:
+            return "PseudoColor";
+        case TrueColor:
+            return "TrueColor";
+        case DirectColor:
+            return "DirectColor";
+        default:
+            return "unknown";
     }
 }
 
@@ -52,8 +59,8 @@ std::optional<PixelLayout> layoutOfVisual(Display* display, const Visual* visual
     const XVisualInfo info = found[0];
     XFree(found);
     const int bits = bitsPerPixelAt(display, depth);
-    const std::string described = std::string(className(info.c_class)) + " visual of depth " +
-                                  std::to_string(depth);
+    const std::string described =
+        std::string(className(info.c_class)) + " visual of depth " + std::to_string(depth);
     PixelLayout layout;
     layout.bytesPerPixel = bits / 8;
     if (info.c_class == TrueColor && (bits == 8 || bits == 16 || bits == 32)) {
@@ -96,7 +103,8 @@ void chooseWindowVisual() {
     for (int i = 0; i < count && !chosen; ++i)
         if (visuals[i].visualid == defaultId && servable(display, visuals[i])) chosen = &visuals[i];
     for (int i = 0; i < count && !chosen; ++i)
-        if (visuals[i].c_class == PseudoColor && servable(display, visuals[i])) chosen = &visuals[i];
+        if (visuals[i].c_class == PseudoColor && servable(display, visuals[i]))
+            chosen = &visuals[i];
     // Depth 32 is a visual with an alpha channel, for translucent windows.
     const XVisualInfo* deepest = nullptr;
     for (int i = 0; i < count && !chosen; ++i)

@@ -63,13 +63,15 @@ TEST(ChangedColumns, MarksWhatChangedInAnyRowOfTheBandUntilStartedAgain) {
     in[2 * width + 639] = 1;  // row 2, the last group
     ChangedColumns changed;
     changed.start(0, width);
-    for (int row = 0; row < 3; ++row) changed.keepRow(in.data() + row * width, kept.data() + row * width);
+    for (int row = 0; row < 3; ++row)
+        changed.keepRow(in.data() + row * width, kept.data() + row * width);
     EXPECT_EQ(asPairs(changed.spans(32)), (Spans{{0, 8}, {296, 304}, {632, 640}}));
     EXPECT_EQ(kept, in);
 
     // Kept as the frame now is: the same rows again change nothing.
     changed.start(0, width);
-    for (int row = 0; row < 3; ++row) changed.keepRow(in.data() + row * width, kept.data() + row * width);
+    for (int row = 0; row < 3; ++row)
+        changed.keepRow(in.data() + row * width, kept.data() + row * width);
     EXPECT_TRUE(changed.spans(32).empty());
 }
 

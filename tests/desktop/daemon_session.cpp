@@ -69,8 +69,9 @@ StagedPackage::StagedPackage(const std::string& debFile) {
 }
 
 std::vector<std::string> asNobody(const std::string& home, std::vector<std::string> command) {
-    std::vector<std::string> full{findTool("setpriv"), "--reuid=nobody", "--regid=nogroup",
-                                  "--clear-groups", "env", "HOME=" + home};
+    std::vector<std::string> full{
+        findTool("setpriv"), "--reuid=nobody", "--regid=nogroup", "--clear-groups", "env",
+        "HOME=" + home};
     full.insert(full.end(), command.begin(), command.end());
     return full;
 }
@@ -87,7 +88,8 @@ std::optional<int> waitForDescendant(int pid, milliseconds limit) {
             return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
         }
         // Not ours (yet): still its daemon's child, or already collected.
-        if (done < 0 && errno == ECHILD && access(("/proc/" + std::to_string(pid)).c_str(), F_OK) != 0)
+        if (done < 0 && errno == ECHILD &&
+            access(("/proc/" + std::to_string(pid)).c_str(), F_OK) != 0)
             return std::nullopt;
         if (Clock::now() >= deadline) return std::nullopt;
         std::this_thread::sleep_for(milliseconds(2));
@@ -115,10 +117,10 @@ PlainWindow::PlainWindow(const std::string& display, int x, int y, int width, in
     XSetWindowAttributes attributes{};
     attributes.background_pixel = colour;
     attributes.override_redirect = True;  // no window manager here anyway
-    window_ = XCreateWindow(connection, DefaultRootWindow(connection), x, y,
-                            static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
-                            CopyFromParent, InputOutput, CopyFromParent,
-                            CWBackPixel | CWOverrideRedirect, &attributes);
+    window_ =
+        XCreateWindow(connection, DefaultRootWindow(connection), x, y, static_cast<unsigned>(width),
+                      static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                      CWBackPixel | CWOverrideRedirect, &attributes);
     XMapWindow(connection, window_);
     XSync(connection, False);
 }
@@ -163,7 +165,8 @@ bool goneWithin(int pid, milliseconds limit) {
         std::string text;
         std::getline(stat, text);
         const std::size_t close = text.rfind(')');
-        if (!stat || close == std::string::npos || text.compare(close + 1, 3, " Z ") == 0) return true;
+        if (!stat || close == std::string::npos || text.compare(close + 1, 3, " Z ") == 0)
+            return true;
         if (Clock::now() >= deadline) return false;
         std::this_thread::sleep_for(milliseconds(2));
     }
@@ -218,9 +221,8 @@ std::vector<std::string> topLevelClasses(const std::string& display) {
     return classes;
 }
 
-FittedFrame examineFittedFrame(const RgbImage& shot, int windowX, int windowY,
-                                   int windowWidth, int windowHeight,
-                                   const std::set<std::uint32_t>& palette) {
+FittedFrame examineFittedFrame(const RgbImage& shot, int windowX, int windowY, int windowWidth,
+                               int windowHeight, const std::set<std::uint32_t>& palette) {
     // As large as fits, centred (the host's rule for a 640 x 480 frame).
     int width = windowWidth;
     int height = windowHeight;

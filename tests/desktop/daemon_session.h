@@ -96,17 +96,16 @@ std::vector<std::string> topLevelClasses(const std::string& display);
 // A 640 x 480 frame fitted into the window area of a screenshot, as the
 // saver draws it: what lies where.
 struct FittedFrame {
-    int litBarPixels = 0;            // lit pixels in the bars beside the frame
-    int pixelsOutsidePalette = 0;    // frame pixels of no palette colour
-    std::size_t distinctColours = 0; // in the frame
+    int litBarPixels = 0;             // lit pixels in the bars beside the frame
+    int pixelsOutsidePalette = 0;     // frame pixels of no palette colour
+    std::size_t distinctColours = 0;  // in the frame
     int litFramePixels = 0;
     int framePixels = 0;
 };
 // `window` is the window's place on the screen. Pixels within four of the
 // frame's border count as neither (rounding and the never-drawn edge).
-FittedFrame examineFittedFrame(const RgbImage& shot, int windowX, int windowY,
-                                   int windowWidth, int windowHeight,
-                                   const std::set<std::uint32_t>& palette);
+FittedFrame examineFittedFrame(const RgbImage& shot, int windowX, int windowY, int windowWidth,
+                               int windowHeight, const std::set<std::uint32_t>& palette);
 
 // How many pixels of the area differ between two screenshots.
 int differingPixels(const RgbImage& a, const RgbImage& b, int x, int y, int width, int height);

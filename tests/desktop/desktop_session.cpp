@@ -1,19 +1,18 @@
 #include "tests/desktop/desktop_session.h"
 
+#include "tests/support/image_palette.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <unistd.h>
 
 #include <bit>
-#include <map>
-
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <stdexcept>
-
-#include "tests/support/image_palette.h"
 
 namespace desktop_test {
 
@@ -119,9 +118,9 @@ void flickerWindowsOver(XvfbScreen& screen, milliseconds time) {
     Window previous = None;
     const auto end = std::chrono::steady_clock::now() + time;
     for (int n = 0; std::chrono::steady_clock::now() < end; ++n) {
-        const Window window = XCreateWindow(display, root, (n % 2) * half, 0, half, height, 0,
-                                            CopyFromParent, InputOutput, CopyFromParent,
-                                            CWOverrideRedirect, &attributes);
+        const Window window =
+            XCreateWindow(display, root, (n % 2) * half, 0, half, height, 0, CopyFromParent,
+                          InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
         XMapWindow(display, window);
         if (previous != None) XDestroyWindow(display, previous);
         XSetInputFocus(display, None, RevertToNone, CurrentTime);
@@ -147,11 +146,9 @@ bool waitForFocus(XvfbScreen& screen, unsigned long window, milliseconds limit) 
 }
 
 unsigned long visualOfClass(XvfbScreen& screen, const std::string& visualClass) {
-    const std::map<std::string, int> classes{{"StaticGray", StaticGray}, {"GrayScale", GrayScale},
-                                             {"StaticColor", StaticColor},
-                                             {"PseudoColor", PseudoColor},
-                                             {"TrueColor", TrueColor},
-                                             {"DirectColor", DirectColor}};
+    const std::map<std::string, int> classes{
+        {"StaticGray", StaticGray},   {"GrayScale", GrayScale}, {"StaticColor", StaticColor},
+        {"PseudoColor", PseudoColor}, {"TrueColor", TrueColor}, {"DirectColor", DirectColor}};
     if (!classes.count(visualClass)) return 0;
     XVisualInfo pattern{};
     pattern.c_class = classes.at(visualClass);
@@ -203,9 +200,10 @@ std::optional<ScreenColours> readScreen(XvfbScreen& screen) {
                     XColor colour{};
                     colour.pixel = pixel;
                     XQueryColor(connection, colormap, &colour);
-                    found = colours.emplace(pixel, (std::uint32_t{colour.red} >> 8) << 20 |
-                                                       (std::uint32_t{colour.green} >> 8) << 10 |
-                                                       (std::uint32_t{colour.blue} >> 8))
+                    found = colours
+                                .emplace(pixel, (std::uint32_t{colour.red} >> 8) << 20 |
+                                                    (std::uint32_t{colour.green} >> 8) << 10 |
+                                                    (std::uint32_t{colour.blue} >> 8))
                                 .first;
                 }
                 shot.pixels[static_cast<std::size_t>(y) * shot.width + x] = found->second;

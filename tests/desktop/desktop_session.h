@@ -3,15 +3,15 @@
 // screenshots, and the windows that appear on the screen.
 #pragma once
 
+#include "tests/support/child_process.h"
+#include "tests/support/virtual_screen.h"
+
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
-
-#include "tests/support/child_process.h"
-#include "tests/support/virtual_screen.h"
 
 namespace desktop_test {
 
@@ -113,9 +113,7 @@ struct ScreenColours {
     int height = 0;
     int bits[3] = {8, 8, 8};
     std::vector<std::uint32_t> pixels;
-    std::uint32_t at(int x, int y) const {
-        return pixels[static_cast<std::size_t>(y) * width + x];
-    }
+    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
 std::optional<ScreenColours> readScreen(XvfbScreen& screen);
 

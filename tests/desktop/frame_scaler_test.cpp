@@ -27,12 +27,12 @@ TEST(FitFrame, KeepsTheAspectWithBarsOnTheSidesThatDiffer) {
         Area expected;
     };
     const Case cases[] = {
-        {640, 480, {0, 0, 640, 480}},        // the frame's own size
-        {1024, 768, {0, 0, 1024, 768}},      // same aspect: no bars
-        {1280, 720, {160, 0, 960, 720}},     // wide: bars left and right
-        {1280, 1024, {0, 32, 1280, 960}},    // tall: bars above and below
-        {1366, 768, {171, 0, 1024, 768}},    // odd bar widths: centred, rounded down
-        {320, 200, {26, 0, 267, 200}},       // smaller than the frame
+        {640, 480, {0, 0, 640, 480}},      // the frame's own size
+        {1024, 768, {0, 0, 1024, 768}},    // same aspect: no bars
+        {1280, 720, {160, 0, 960, 720}},   // wide: bars left and right
+        {1280, 1024, {0, 32, 1280, 960}},  // tall: bars above and below
+        {1366, 768, {171, 0, 1024, 768}},  // odd bar widths: centred, rounded down
+        {320, 200, {26, 0, 267, 200}},     // smaller than the frame
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.windowWidth << "x" << c.windowHeight);
@@ -65,7 +65,7 @@ TEST(FrameScaler, DrawsTheNearestPixelsOfTheAreaAndNothingElse) {
     };
     // Enlarging by whole and broken factors, the frame's own size, and
     // shrinking (which takes the plain per-pixel path).
-    const Case windows[] = {{1024, 768}, {1280, 720}, {1920, 1080}, {1283, 1001},
+    const Case windows[] = {{1024, 768}, {1280, 720},  {1920, 1080}, {1283, 1001},
                             {640, 480},  {3840, 2160}, {600, 400}};
     // The whole frame, the part the saver presents, and a thin odd strip.
     const Area areas[] = {{0, 0, width, height}, {2, 2, 636, 476}, {13, 7, 9, 3}};
@@ -75,19 +75,18 @@ TEST(FrameScaler, DrawsTheNearestPixelsOfTheAreaAndNothingElse) {
         FrameScaler scaler;
         scaler.configure(width, height, target);
         for (const Area& area : areas) {
-            SCOPED_TRACE(testing::Message() << window.windowWidth << "x" << window.windowHeight
-                                            << " area " << area.x << "," << area.y << " "
-                                            << area.width << "x" << area.height);
+            SCOPED_TRACE(testing::Message()
+                         << window.windowWidth << "x" << window.windowHeight << " area " << area.x
+                         << "," << area.y << " " << area.width << "x" << area.height);
             std::vector<std::uint32_t> pixels(
                 static_cast<std::size_t>(window.windowWidth) * window.windowHeight, untouched);
-            scaler.draw(frame.data(), width, area, colours, pixels.data(),
-                        window.windowWidth * 4L);
+            scaler.draw(frame.data(), width, area, colours, pixels.data(), window.windowWidth * 4L);
             const Area drawn = scaler.windowAreaOf(area);
             int wrong = 0;
             for (int y = 0; y < window.windowHeight && wrong < 5; ++y) {
                 for (int x = 0; x < window.windowWidth && wrong < 5; ++x) {
-                    const bool inside = x >= drawn.x && x < drawn.x + drawn.width &&
-                                        y >= drawn.y && y < drawn.y + drawn.height;
+                    const bool inside = x >= drawn.x && x < drawn.x + drawn.width && y >= drawn.y &&
+                                        y < drawn.y + drawn.height;
                     const std::uint32_t expected =
                         inside ? expectedPixel(frame, width, height, target, x, y) : untouched;
                     const std::uint32_t actual =

@@ -93,9 +93,9 @@ TEST(PaletteRows, ChangedRowsConvertWhatChangedAndRememberTheWholeRange) {
             EXPECT_EQ(span.left, first) << converters.name << " width " << width;
             EXPECT_EQ(span.right, last + 1) << converters.name << " width " << width;
             std::vector<std::uint8_t> same = in;
-            EXPECT_TRUE(converters.changedRow(in.data(), same.data(), left, width, colours,
-                                              out.data())
-                            .empty())
+            EXPECT_TRUE(
+                converters.changedRow(in.data(), same.data(), left, width, colours, out.data())
+                    .empty())
                 << "nothing changed: " << converters.name;
         }
     }

@@ -3,9 +3,12 @@
 // whole, whoever scales and at every pixel size. A part it failed to hand
 // over would stay on the screen as a stale patch.
 // GoogleTest before Xlib, whose None macro would break its own None.
+// clang-format off
 #include <gtest/gtest.h>
+// clang-format on
 
 #include "platform/x11/server_scaled_window.h"
+#include "tests/desktop/desktop_session.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -17,8 +20,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#include "tests/desktop/desktop_session.h"
 
 namespace {
 
@@ -60,8 +61,9 @@ TEST_P(PresenterFrames, ShownPartByPartTheyAddUpToTheLastFrameShownWhole) {
     ASSERT_NE(display, nullptr);
     const Window root = DefaultRootWindow(display);
     auto makeWindow = [&] {
-        const Window window = XCreateSimpleWindow(display, root, 0, 0, static_cast<unsigned>(c.width),
-                                                  static_cast<unsigned>(c.height), 0, 0, 0);
+        const Window window =
+            XCreateSimpleWindow(display, root, 0, 0, static_cast<unsigned>(c.width),
+                                static_cast<unsigned>(c.height), 0, 0, 0);
         XMapWindow(display, window);
         XSync(display, False);
         return window;
@@ -69,8 +71,8 @@ TEST_P(PresenterFrames, ShownPartByPartTheyAddUpToTheLastFrameShownWhole) {
     const Window stepped = makeWindow();
     std::array<PALETTEENTRY, 256> palette{};
     for (int i = 0; i < 256; ++i)
-        palette[static_cast<std::size_t>(i)] = PALETTEENTRY{static_cast<BYTE>(i), static_cast<BYTE>(255 - i),
-                                                            static_cast<BYTE>(i * 7), 0};
+        palette[static_cast<std::size_t>(i)] = PALETTEENTRY{
+            static_cast<BYTE>(i), static_cast<BYTE>(255 - i), static_cast<BYTE>(i * 7), 0};
     auto presenter = ServerScaledWindow::attach(display, stepped, c.scaling);
     ASSERT_TRUE(presenter);
     presenter->usePalette(palette.data());
@@ -82,7 +84,8 @@ TEST_P(PresenterFrames, ShownPartByPartTheyAddUpToTheLastFrameShownWhole) {
     for (std::uint8_t& index : frame) index = static_cast<std::uint8_t>(random());
     std::vector<std::uint8_t> remembered = frame;
     const platform::sdl::Area all{0, 0, frameWidth, frameHeight};
-    ASSERT_TRUE(presenter->draw(remembered.data(), frameWidth, frameWidth, frameHeight, all, all, true));
+    ASSERT_TRUE(
+        presenter->draw(remembered.data(), frameWidth, frameWidth, frameHeight, all, all, true));
     for (int step = 0; step < 6; ++step) {
         for (int k = 0; k < 200; ++k)
             frame[random() % frame.size()] = static_cast<std::uint8_t>(random());
@@ -91,11 +94,12 @@ TEST_P(PresenterFrames, ShownPartByPartTheyAddUpToTheLastFrameShownWhole) {
             std::memset(frame.data() + at, static_cast<int>(random() & 0xFF), 1 + random() % 40);
         }
         for (int y = 0; y < 50; ++y)
-            std::memset(frame.data() + (100 + 20 * step + y) * frameWidth + 30 * step, 255 - step, 90);
-        frame[0] ^= 1;                                // the first pixel
-        frame[frame.size() - 1] ^= 1;                 // the last
-        ASSERT_TRUE(presenter->draw(remembered.data(), frameWidth, frameWidth, frameHeight, all, all,
-                                    false, frame.data(), frameWidth));
+            std::memset(frame.data() + (100 + 20 * step + y) * frameWidth + 30 * step, 255 - step,
+                        90);
+        frame[0] ^= 1;                 // the first pixel
+        frame[frame.size() - 1] ^= 1;  // the last
+        ASSERT_TRUE(presenter->draw(remembered.data(), frameWidth, frameWidth, frameHeight, all,
+                                    all, false, frame.data(), frameWidth));
     }
     ASSERT_EQ(remembered, frame) << "what it remembers is the last frame";
     // Read before the second window covers it (nothing keeps covered pixels).

@@ -38,7 +38,8 @@ protected:
         watch = std::make_unique<WindowWatch>(*screen);
         std::vector<std::string> command{saver};
         command.insert(command.end(), arguments.begin(), arguments.end());
-        program = std::make_unique<Child>(command, screen->display(), saverEnvironment(environment));
+        program =
+            std::make_unique<Child>(command, screen->display(), saverEnvironment(environment));
         return watch->waitForMappedWindow(milliseconds(10000));
     }
 
@@ -49,9 +50,7 @@ protected:
     }
 
     // The saver still runs after a while (the start-up is over, frames go on).
-    bool stillRunningAfter(milliseconds pause) {
-        return !program->waitForExit(pause).has_value();
-    }
+    bool stillRunningAfter(milliseconds pause) { return !program->waitForExit(pause).has_value(); }
 
     std::unique_ptr<XvfbScreen> screen;
     std::unique_ptr<WindowWatch> watch;
@@ -86,12 +85,15 @@ TEST_F(SaverOnDesktop, WithoutAReachableDesktopSaysWhyInOneLineAndEndsWithZero) 
     // A display that no server serves (Xvfb picks the lowest free numbers,
     // so no parallel test takes this one).
     const Case cases[] = {
-        {"", {"XDG_RUNTIME_DIR"},
+        {"",
+         {"XDG_RUNTIME_DIR"},
          "marevo: no desktop to show on: neither DISPLAY nor WAYLAND_DISPLAY is set\n"},
         {":65500", {"XDG_RUNTIME_DIR"}, "marevo: cannot open display :65500\n"},
-        {"", {"WAYLAND_DISPLAY=marevo-none", "XDG_RUNTIME_DIR"},
+        {"",
+         {"WAYLAND_DISPLAY=marevo-none", "XDG_RUNTIME_DIR"},
          "marevo: cannot connect to Wayland display marevo-none: XDG_RUNTIME_DIR is not set\n"},
-        {"", {"WAYLAND_DISPLAY=marevo-none", "XDG_RUNTIME_DIR=/nonexistent"},
+        {"",
+         {"WAYLAND_DISPLAY=marevo-none", "XDG_RUNTIME_DIR=/nonexistent"},
          "marevo: cannot connect to Wayland display marevo-none\n"},
     };
     for (const Case& c : cases) {
@@ -117,8 +119,12 @@ TEST_F(SaverOnDesktop, TheDesktopGoingAwayEndsItWithinASecondSayingWhy) {
         const auto lost = Clock::now();
         std::string said = "marevo: lost the connection to display " + display + "\n";
         switch (loss) {
-            case Loss::serverEnded: screen->end(); break;
-            case Loss::clientKilled: xdotool({"windowkill", std::to_string(window)}); break;
+            case Loss::serverEnded:
+                screen->end();
+                break;
+            case Loss::clientKilled:
+                xdotool({"windowkill", std::to_string(window)});
+                break;
             case Loss::windowDestroyed:
                 destroyWindow(*screen, window);
                 said = "marevo: its window on display " + display +
@@ -194,9 +200,9 @@ class SaverFrame : public SaverOnDesktop, public testing::WithParamInterface<Scr
 TEST_P(SaverFrame, ShowsTheEffectInThePaletteScaledWithItsAspectKept) {
     const ScreenCase c = GetParam();
     const bool unshared = std::string(c.present) == "unshared";
-    ASSERT_TRUE(startSaver({}, c.width, c.height, {std::string("MAREVO_PRESENT=") + c.present},
-                           c.depth, unshared ? std::vector<std::string>{"-extension", "MIT-SHM"}
-                                             : std::vector<std::string>{}));
+    ASSERT_TRUE(startSaver(
+        {}, c.width, c.height, {std::string("MAREVO_PRESENT=") + c.present}, c.depth,
+        unshared ? std::vector<std::string>{"-extension", "MIT-SHM"} : std::vector<std::string>{}));
     ASSERT_TRUE(stillRunningAfter(milliseconds(1500)));
     const std::optional<ScreenColours> shot = readScreen(*screen);
     ASSERT_TRUE(shot.has_value()) << "the screen could not be read";
@@ -218,7 +224,7 @@ TEST_P(SaverFrame, ShowsTheEffectInThePaletteScaledWithItsAspectKept) {
             const int py = y - c.frameY;
             const bool inFrame = px >= 0 && py >= 0 && px < c.frameWidth && py < c.frameHeight;
             const bool inBand = inFrame && (px < band || py < band || px >= c.frameWidth - band ||
-                                              py >= c.frameHeight - band);
+                                            py >= c.frameHeight - band);
             if (!inFrame) {
                 litBar += colour != 0;
             } else if (inBand) {
@@ -243,12 +249,11 @@ TEST_P(SaverFrame, ShowsTheEffectInThePaletteScaledWithItsAspectKept) {
                 if (shot->at(x, y) != 0) return true;
         return false;
     };
-    const int l = c.frameX, t = c.frameY, r = c.frameX + c.frameWidth,
-              b = c.frameY + c.frameHeight;
-    const bool reachesLeftOrRight = litNear(l + band, t, l + band + 40, b) ||
-                                    litNear(r - band - 40, t, r - band, b);
-    const bool reachesTopOrBottom = litNear(l, t + band, r, t + band + 40) ||
-                                    litNear(l, b - band - 40, r, b - band);
+    const int l = c.frameX, t = c.frameY, r = c.frameX + c.frameWidth, b = c.frameY + c.frameHeight;
+    const bool reachesLeftOrRight =
+        litNear(l + band, t, l + band + 40, b) || litNear(r - band - 40, t, r - band, b);
+    const bool reachesTopOrBottom =
+        litNear(l, t + band, r, t + band + 40) || litNear(l, b - band - 40, r, b - band);
     EXPECT_TRUE(reachesLeftOrRight && reachesTopOrBottom) << "the frame fills its area";
     EXPECT_TRUE(program->running());
 }

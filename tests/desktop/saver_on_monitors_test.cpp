@@ -2,6 +2,9 @@
 // sizes (Xorg with the dummy driver: 1280 x 720 primary, 1024 x 768 right of
 // it): what each shows, the input that ends it, and monitors that come and
 // go while it runs.
+#include "tests/support/image_palette.h"
+#include "tests/support/monitor_desktop.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,9 +12,6 @@
 #include <filesystem>
 #include <set>
 #include <thread>
-
-#include "tests/support/image_palette.h"
-#include "tests/support/monitor_desktop.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ struct MonitorView {
 };
 
 MonitorView examineMonitor(const RgbImage& shot, const MonitorArea& monitor,
-                              const std::set<std::uint32_t>& palette) {
+                           const std::set<std::uint32_t>& palette) {
     MonitorView seen;
     const Fit fit = fitOn(monitor);
     const double left = fit.x + 2 * fit.scale, right = fit.x + 638 * fit.scale;
@@ -74,7 +74,8 @@ MonitorView examineMonitor(const RgbImage& shot, const MonitorArea& monitor,
 
 long framesDiffer(const MonitorView& a, const MonitorView& b) {
     long differing = 0;
-    for (std::size_t i = 0; i < a.frame.size() && i < b.frame.size(); ++i) differing += a.frame[i] != b.frame[i];
+    for (std::size_t i = 0; i < a.frame.size() && i < b.frame.size(); ++i)
+        differing += a.frame[i] != b.frame[i];
     return differing;
 }
 
@@ -107,8 +108,12 @@ protected:
         const auto status = runProcess(argv, {"DISPLAY=" + screen.name}, log("tools.out"), 10s);
         return status && *status == 0;
     }
-    bool xdotool(const std::vector<std::string>& arguments) { return tool(MAREVO_XDOTOOL, arguments); }
-    bool xrandr(const std::vector<std::string>& arguments) { return tool(MAREVO_XRANDR, arguments); }
+    bool xdotool(const std::vector<std::string>& arguments) {
+        return tool(MAREVO_XDOTOOL, arguments);
+    }
+    bool xrandr(const std::vector<std::string>& arguments) {
+        return tool(MAREVO_XRANDR, arguments);
+    }
 
     // The pointer rests at (x, y) when the saver starts; true once every
     // monitor of the desktop shows a lit relief.
@@ -123,18 +128,21 @@ protected:
         while (std::chrono::steady_clock::now() < deadline && isRunning(saver)) {
             const std::vector<MonitorView> seen = examineAll(monitors);
             bool allDrawing = true;
-            for (const MonitorView& view : seen) allDrawing = allDrawing && view.distinctColours >= 32;
+            for (const MonitorView& view : seen)
+                allDrawing = allDrawing && view.distinctColours >= 32;
             if (allDrawing) return true;
             std::this_thread::sleep_for(200ms);
         }
         return false;
     }
 
-    std::vector<MonitorView> examineAll(const std::vector<MonitorArea>& areas, const std::string& keep = "") {
+    std::vector<MonitorView> examineAll(const std::vector<MonitorArea>& areas,
+                                        const std::string& keep = "") {
         const RgbImage shot = captureScreen(screen);
         if (!keep.empty()) writePng(shot, log(keep));
         std::vector<MonitorView> seen;
-        for (const MonitorArea& area : areas) seen.push_back(examineMonitor(cropToMonitor(shot, area), area, palette));
+        for (const MonitorArea& area : areas)
+            seen.push_back(examineMonitor(cropToMonitor(shot, area), area, palette));
         return seen;
     }
 
@@ -145,7 +153,8 @@ protected:
         for (int attempt = 1; attempt <= tries; ++attempt) {
             const std::vector<MonitorView> seen = examineAll(areas);
             bool same = true;
-            for (std::size_t i = 1; i < seen.size(); ++i) same = same && framesDiffer(seen[0], seen[i]) == 0;
+            for (std::size_t i = 1; i < seen.size(); ++i)
+                same = same && framesDiffer(seen[0], seen[i]) == 0;
             if (same) return attempt;
             std::this_thread::sleep_for(30ms);
         }
@@ -219,7 +228,8 @@ TEST_F(SaverOnMonitors, AThirdMonitorAddedWhileItRunsDisturbsNothing) {
     ASSERT_EQ(activeMonitors(screen).size(), 3u);
     ASSERT_FALSE(waitForExit(saver, 1500ms).has_value()) << "ended when a monitor was added";
     expectMovingFrames(monitors, "desktop.png");
-    EXPECT_GT(triesUntilOneFrameEverywhere(monitors, 20), 0) << "the monitors never showed one frame";
+    EXPECT_GT(triesUntilOneFrameEverywhere(monitors, 20), 0)
+        << "the monitors never showed one frame";
     expectAKeyEndsItWithZero();
 }
 

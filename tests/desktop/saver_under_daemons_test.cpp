@@ -5,7 +5,6 @@
 #include "daemon_session.h"
 
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <algorithm>
@@ -37,7 +36,8 @@ protected:
         // Under the sanitizers: leak reports only for our own code, from a
         // file the user nobody can read.
         std::ifstream suppressions(MAREVO_LEAK_SUPPRESSIONS);
-        ASSERT_TRUE(home->write("leaks.txt", std::string{std::istreambuf_iterator<char>(suppressions), {}}));
+        ASSERT_TRUE(home->write("leaks.txt",
+                                std::string{std::istreambuf_iterator<char>(suppressions), {}}));
         screen = std::make_unique<XvfbScreen>(screenWidth, screenHeight);
         ASSERT_TRUE(screen->running());
     }
@@ -105,7 +105,8 @@ struct Launch {
     unsigned long window = 0;
 };
 std::optional<Launch> launchIn(const std::string& log) {
-    static const std::regex forked(R"(forked "[^"]*marevo[^"]*" in pid (\d+) on window (0x[0-9a-fA-F]+))");
+    static const std::regex forked(
+        R"(forked "[^"]*marevo[^"]*" in pid (\d+) on window (0x[0-9a-fA-F]+))");
     std::smatch match;
     if (!std::regex_search(log, match, forked)) return std::nullopt;
     return Launch{std::stoi(match[1]), std::stoul(match[2], nullptr, 16)};
@@ -118,11 +119,12 @@ TEST_F(SaverUnderDaemons, XScreenSaverRunsItInItsOwnWindowAndEndsItOnAKey) {
                             "splash: False\ndpmsEnabled: False\nmode: one\nselected: 0\n"
                             "captureStderr: False\nprograms: \\\n  \"Marevo\" " +
                                 package->path(hackPath) + " --root \\n\\\n\n"));
-    Child daemon(asNobody(home->path(), {"xscreensaver", "-no-splash", "-verbose"}), screen->display(),
-                 environment());
+    Child daemon(asNobody(home->path(), {"xscreensaver", "-no-splash", "-verbose"}),
+                 screen->display(), environment());
     // -activate fails until the daemon is up.
     const auto started = Clock::now();
-    while (runTool(asNobody(home->path(), {"xscreensaver-command", "-activate"}), screen->display()) != 0) {
+    while (runTool(asNobody(home->path(), {"xscreensaver-command", "-activate"}),
+                   screen->display()) != 0) {
         ASSERT_LT(Clock::now() - started, milliseconds(10000)) << daemon.errorOutput();
         std::this_thread::sleep_for(milliseconds(100));
     }
@@ -173,7 +175,8 @@ TEST_F(SaverUnderDaemons, ThePreviewsWindowIdWinsOverXScreenSaverWindow) {
     for (int y = 0; y < screenHeight; ++y)
         for (int x = 0; x < screenWidth; ++x)
             if (x < 100 || x >= 665 || y < 120 || y >= 437) untouched += shot.at(x, y) == 0xFFFFFF;
-    EXPECT_EQ(untouched, screenWidth * screenHeight - 565 * 317) << "XSCREENSAVER_WINDOW left alone";
+    EXPECT_EQ(untouched, screenWidth * screenHeight - 565 * 317)
+        << "XSCREENSAVER_WINDOW left alone";
     EXPECT_EQ(topLevelClasses(screen->display()).size(), 2u) << "no window of its own";
 }
 
@@ -192,7 +195,8 @@ TEST_F(SaverUnderDaemons, XsecurelockRunsItBehindTheLockAndSigusr1LeavesItRunnin
             std::ifstream in(entry.path() / "cmdline");
             std::string first;
             std::getline(in, first, '\0');
-            if (first == package->path(securelockSaverPath)) pid = std::stoi(entry.path().filename());
+            if (first == package->path(securelockSaverPath))
+                pid = std::stoi(entry.path().filename());
         }
     }
     const std::string window = environmentOf(pid, "XSCREENSAVER_WINDOW");
@@ -241,7 +245,8 @@ TEST_P(SaverInAPlainWindow, FollowsResizesAndExposuresAndEndsQuietlyWhenTheWindo
     EXPECT_EQ(host.propertyCount(), 0) << "it set properties on the host's window";
     EXPECT_EQ(topLevelClasses(screen->display()).size(), 1u) << "a window of its own";
 
-    xdotool({"windowsize", host.hexId(), std::to_string(screenWidth), std::to_string(screenHeight)});
+    xdotool(
+        {"windowsize", host.hexId(), std::to_string(screenWidth), std::to_string(screenHeight)});
     ASSERT_FALSE(saver.waitForExit(milliseconds(700))) << saver.errorOutput();
     expectEffectOnScreen("plain-large", 0, 0, screenWidth, screenHeight);
 
@@ -346,8 +351,8 @@ TEST_F(SaverUnderDaemons, WithTheStandardDescriptorsClosedTheyHoldNothingOfItsOw
     for (const int fd : {0, 1, 2}) {
         SCOPED_TRACE(fd);
         std::error_code error;
-        EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(child.pid()) + "/fd/" +
-                                                    std::to_string(fd), error),
+        EXPECT_EQ(std::filesystem::read_symlink(
+                      "/proc/" + std::to_string(child.pid()) + "/fd/" + std::to_string(fd), error),
                   "/dev/null");
     }
     kill(child.pid(), SIGTERM);
@@ -391,15 +396,13 @@ struct BadWindowCase {
 TEST_F(SaverUnderDaemons, AWindowItCannotUseEndsItWithOneLineAndTwo) {
     PlainWindow other(screen->display(), 0, 0, 64, 36, 0);
     const BadWindowCase cases[] = {
-        {{"--window-id", "nope"}, ""},
-        {{"--window-id", "0x1"}, ""},  // no such window
-        {{"--window-id"}, ""},
-        {{"--root"}, ""},
-        {{"-root"}, "0x60000A junk"},
-        {{"--root", "--window-id", "12abc"}, other.hexId()},
+        {{"--window-id", "nope"}, ""}, {{"--window-id", "0x1"}, ""},  // no such window
+        {{"--window-id"}, ""},         {{"--root"}, ""},
+        {{"-root"}, "0x60000A junk"},  {{"--root", "--window-id", "12abc"}, other.hexId()},
     };
     for (const BadWindowCase& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.arguments) + " XSCREENSAVER_WINDOW=" + c.environmentWindow);
+        SCOPED_TRACE(testing::PrintToString(c.arguments) +
+                     " XSCREENSAVER_WINDOW=" + c.environmentWindow);
         Child saver(saverCommand(c.arguments), screen->display(),
                     environment({"XSCREENSAVER_WINDOW=" + c.environmentWindow}));
         EXPECT_EQ(saver.waitForExit(milliseconds(3000)), 2);

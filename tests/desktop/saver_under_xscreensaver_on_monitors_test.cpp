@@ -3,6 +3,7 @@
 // daemon runs one saver per monitor, each in a window of its own; both draw;
 // the daemon ends both. The daemon runs as the user nobody.
 #include "daemon_session.h"
+#include "tests/support/monitor_desktop.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +11,6 @@
 #include <iterator>
 #include <regex>
 #include <thread>
-
-#include "tests/support/monitor_desktop.h"
 
 namespace desktop_test {
 namespace {
@@ -25,9 +24,11 @@ struct Launch {
 };
 
 std::vector<Launch> launchesIn(const std::string& log) {
-    static const std::regex forked(R"(forked "[^"]*marevo[^"]*" in pid (\d+) on window (0x[0-9a-fA-F]+))");
+    static const std::regex forked(
+        R"(forked "[^"]*marevo[^"]*" in pid (\d+) on window (0x[0-9a-fA-F]+))");
     std::vector<Launch> launches;
-    for (auto match = std::sregex_iterator(log.begin(), log.end(), forked); match != std::sregex_iterator(); ++match)
+    for (auto match = std::sregex_iterator(log.begin(), log.end(), forked);
+         match != std::sregex_iterator(); ++match)
         launches.push_back({std::stoi((*match)[1]), std::stoul((*match)[2], nullptr, 16)});
     return launches;
 }
@@ -47,7 +48,8 @@ TEST_F(SaverUnderXScreenSaverOnMonitors, RunsOneSaverPerMonitorInItsOwnWindowAnd
     ASSERT_TRUE(package.ready()) << "cannot unpack " << MAREVO_DEB;
     TemporaryFolder home(true);
     std::ifstream suppressions(MAREVO_LEAK_SUPPRESSIONS);
-    ASSERT_TRUE(home.write("leaks.txt", std::string{std::istreambuf_iterator<char>(suppressions), {}}));
+    ASSERT_TRUE(
+        home.write("leaks.txt", std::string{std::istreambuf_iterator<char>(suppressions), {}}));
     ASSERT_TRUE(home.write(".xscreensaver",
                            "timeout: 0:30:00\nlock: False\nfade: False\nunfade: False\n"
                            "splash: False\ndpmsEnabled: False\nmode: one\nselected: 0\n"
@@ -59,10 +61,13 @@ TEST_F(SaverUnderXScreenSaverOnMonitors, RunsOneSaverPerMonitorInItsOwnWindowAnd
     ASSERT_EQ(monitors.size(), 2u);
 
     adoptOrphans();  // the daemon's launcher ends before the savers do
-    const std::vector<std::string> environment = {"LSAN_OPTIONS=suppressions=" + home.path() + "/leaks.txt"};
-    Child daemon(asNobody(home.path(), {"xscreensaver", "-no-splash", "-verbose"}), screen.name, environment);
+    const std::vector<std::string> environment = {"LSAN_OPTIONS=suppressions=" + home.path() +
+                                                  "/leaks.txt"};
+    Child daemon(asNobody(home.path(), {"xscreensaver", "-no-splash", "-verbose"}), screen.name,
+                 environment);
     const auto started = Clock::now();
-    while (runTool(asNobody(home.path(), {"xscreensaver-command", "-activate"}), screen.name) != 0) {
+    while (runTool(asNobody(home.path(), {"xscreensaver-command", "-activate"}), screen.name) !=
+           0) {
         ASSERT_LT(Clock::now() - started, milliseconds(10000)) << daemon.errorOutput();
         std::this_thread::sleep_for(milliseconds(100));
     }
@@ -83,7 +88,8 @@ TEST_F(SaverUnderXScreenSaverOnMonitors, RunsOneSaverPerMonitorInItsOwnWindowAnd
             ASSERT_LT(Clock::now() - activated, milliseconds(5000)) << "no XSCREENSAVER_WINDOW";
             std::this_thread::sleep_for(milliseconds(5));
         }
-        EXPECT_EQ(std::stoul(window, nullptr, 16), launch.window) << "it was handed its monitor's window";
+        EXPECT_EQ(std::stoul(window, nullptr, 16), launch.window)
+            << "it was handed its monitor's window";
     }
 
     std::this_thread::sleep_until(activated + milliseconds(1500));
@@ -94,19 +100,22 @@ TEST_F(SaverUnderXScreenSaverOnMonitors, RunsOneSaverPerMonitorInItsOwnWindowAnd
     const std::set<std::uint32_t> palette = convertedPaletteColours(MAREVO_IMAGE_FILE);
     for (const MonitorArea& monitor : monitors) {
         SCOPED_TRACE(monitor.output);
-        const FittedFrame frame =
-            examineFittedFrame(second, monitor.x, monitor.y, monitor.width, monitor.height, palette);
+        const FittedFrame frame = examineFittedFrame(second, monitor.x, monitor.y, monitor.width,
+                                                     monitor.height, palette);
         EXPECT_EQ(frame.litBarPixels, 0) << "the bars are black";
         EXPECT_EQ(frame.pixelsOutsidePalette, 0) << "every colour is one of the palette's";
         EXPECT_GT(frame.distinctColours, 60u) << "a lit relief, not a flat frame";
         EXPECT_GT(frame.litFramePixels, frame.framePixels / 10) << "the light spot shows";
-        EXPECT_GT(differingPixels(first, second, monitor.x, monitor.y, monitor.width, monitor.height), 10000)
+        EXPECT_GT(
+            differingPixels(first, second, monitor.x, monitor.y, monitor.width, monitor.height),
+            10000)
             << "it moves";
     }
 
     // A key unblanks: the daemon sends each saver SIGTERM.
     ASSERT_EQ(runTool({findTool("xdotool"), "key", "space"}, screen.name), 0);
-    for (const Launch& launch : launches) EXPECT_EQ(waitForDescendant(launch.pid, milliseconds(1000)), 0);
+    for (const Launch& launch : launches)
+        EXPECT_EQ(waitForDescendant(launch.pid, milliseconds(1000)), 0);
     const std::string log = daemon.errorOutput();
     EXPECT_EQ(log.find("X Error"), std::string::npos) << log;
     EXPECT_EQ(log.find("marevo:"), std::string::npos) << log;

@@ -9,12 +9,13 @@ namespace {
 
 TEST(WindowIds, HexadecimalWithPrefixOrDecimalAndNothingElse) {
     const std::pair<const char*, std::optional<unsigned long>> cases[] = {
-        {"0x60000A", 0x60000A}, {"0X60000a", 0x60000A}, {"4194305", 4194305},
-        {"0xFFFFFFFF", 0xFFFFFFFFul}, {"4294967295", 4294967295ul},
-        {"0x100000000", std::nullopt}, {"4294967296", std::nullopt},  // beyond 32 bits
-        {"0", std::nullopt}, {"0x0", std::nullopt}, {"0x", std::nullopt}, {"", std::nullopt},
-        {"nope", std::nullopt}, {"12abc", std::nullopt}, {"-5", std::nullopt}, {"+5", std::nullopt},
-        {" 5", std::nullopt}, {"5 ", std::nullopt}, {"60000A", std::nullopt}, {"0x60000G", std::nullopt},
+        {"0x60000A", 0x60000A},       {"0X60000a", 0x60000A},       {"4194305", 4194305},
+        {"0xFFFFFFFF", 0xFFFFFFFFul}, {"4294967295", 4294967295ul}, {"0x100000000", std::nullopt},
+        {"4294967296", std::nullopt},  // beyond 32 bits
+        {"0", std::nullopt},          {"0x0", std::nullopt},        {"0x", std::nullopt},
+        {"", std::nullopt},           {"nope", std::nullopt},       {"12abc", std::nullopt},
+        {"-5", std::nullopt},         {"+5", std::nullopt},         {" 5", std::nullopt},
+        {"5 ", std::nullopt},         {"60000A", std::nullopt},     {"0x60000G", std::nullopt},
     };
     for (const auto& [text, id] : cases) EXPECT_EQ(parseWindowId(text), id) << '"' << text << '"';
 }

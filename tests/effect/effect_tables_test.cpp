@@ -1,8 +1,8 @@
+#include "effect/effect_tables.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
-#include "effect/effect_tables.h"
 
 namespace {
 
@@ -22,9 +22,8 @@ struct Cell {
 
 TEST_F(EffectTables, LightMapValuesAtKnownCells) {
     const Cell cells[] = {
-        {0, 0, 0},       {1279, 1279, 0}, {0, 640, 0},     {640, 640, 255},
-        {639, 641, 255}, {640, 642, 254}, {640, 958, 1},   {640, 959, 0},
-        {640, 322, 1},   {640, 321, 0},
+        {0, 0, 0},       {1279, 1279, 0}, {0, 640, 0},   {640, 640, 255}, {639, 641, 255},
+        {640, 642, 254}, {640, 958, 1},   {640, 959, 0}, {640, 322, 1},   {640, 321, 0},
     };
     for (const Cell& cell : cells) {
         EXPECT_EQ(LightMap[cell.row * lightMapSide + cell.column], cell.value)
@@ -50,7 +49,7 @@ TEST_F(EffectTables, PlaneValuesAtKnownPixels) {
         int row, column, rowValue, columnValue;
     };
     const PlaneCell cells[] = {
-        {0, 0, 171, 60},      // L truncates to -65535, not -65536
+        {0, 0, 171, 60},  // L truncates to -65535, not -65536
         {240, 320, 116, 3},
         {100, 200, 174, 24},
         {479, 639, 170, 60},
@@ -58,7 +57,8 @@ TEST_F(EffectTables, PlaneValuesAtKnownPixels) {
     for (const PlaneCell& cell : cells) {
         const int p = cell.row * frameWidth + cell.column;
         EXPECT_EQ(rowPlane[p], cell.rowValue) << "row " << cell.row << ", column " << cell.column;
-        EXPECT_EQ(columnPlane[p], cell.columnValue) << "row " << cell.row << ", column " << cell.column;
+        EXPECT_EQ(columnPlane[p], cell.columnValue)
+            << "row " << cell.row << ", column " << cell.column;
     }
 }
 

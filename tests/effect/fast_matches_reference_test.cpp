@@ -1,6 +1,14 @@
 // The shipped tables and renderer against the plain reference kept with the
 // benchmarks: the same bytes, for every moment and for images that push
 // every lookup to its limits.
+#include "bench/reference/reference_effect.h"
+#include "common/cpu.h"
+#include "effect/effect_tables.h"
+#include "effect/frame_renderer.h"
+#include "effect/image_resource.h"
+#include "effect/row_passes.h"
+#include "resources/embedded_image.h"
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -8,14 +16,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#include "bench/reference/reference_effect.h"
-#include "common/cpu.h"
-#include "effect/effect_tables.h"
-#include "effect/frame_renderer.h"
-#include "effect/row_passes.h"
-#include "effect/image_resource.h"
-#include "resources/embedded_image.h"
 
 namespace {
 
@@ -25,22 +25,26 @@ struct Renderer {
     std::size_t everyNthMoment;  // the fallback is checked on fewer moments, to keep the test quick
 };
 
-void renderPortable(std::uint8_t* destination, std::uint32_t lightClock, std::uint32_t scrollClock) {
+void renderPortable(std::uint8_t* destination, std::uint32_t lightClock,
+                    std::uint32_t scrollClock) {
     renderFrameRows(destination, lightClock, scrollClock, sampleRowPortable, lightRowPortable);
 }
 
 // What renderFrame uses (the AVX2 passes where the processor has AVX2),
 // and the portable passes it falls back on.
-const Renderer renderers[] = {{"renderFrameAt", renderFrameAt, 1}, {"portable passes", renderPortable, 5}};
+const Renderer renderers[] = {{"renderFrameAt", renderFrameAt, 1},
+                              {"portable passes", renderPortable, 5}};
 
 // Every byte of the frame (the presented rectangle and the border pixels
 // that read the guard rows alike); the first difference found.
-std::string firstDifference(const std::vector<std::uint8_t>& expected, const std::vector<std::uint8_t>& actual) {
+std::string firstDifference(const std::vector<std::uint8_t>& expected,
+                            const std::vector<std::uint8_t>& actual) {
     if (std::memcmp(expected.data(), actual.data(), frameSize) == 0) return "";
     for (int p = 0; p < frameSize; ++p) {
         if (expected[p] != actual[p]) {
-            return "pixel " + std::to_string(p % frameWidth) + "," + std::to_string(p / frameWidth) + ": expected " +
-                   std::to_string(expected[p]) + ", got " + std::to_string(actual[p]);
+            return "pixel " + std::to_string(p % frameWidth) + "," +
+                   std::to_string(p / frameWidth) + ": expected " + std::to_string(expected[p]) +
+                   ", got " + std::to_string(actual[p]);
         }
     }
     return "";
@@ -59,7 +63,8 @@ protected:
     // Renders each moment with the reference and with every renderer; every
     // byte of the frame and the whole WarpedImage must match. Adds to
     // *clamped, if given, how many of the reference's lookups fell off the map.
-    void expectSameFrames(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& moments, int* clamped = nullptr) {
+    void expectSameFrames(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& moments,
+                          int* clamped = nullptr) {
         std::vector<std::uint8_t> expected(frameSize), actual(frameSize);
         for (std::size_t moment = 0; moment < moments.size(); ++moment) {
             const auto [lightClock, scrollClock] = moments[moment];
@@ -70,10 +75,11 @@ protected:
                 std::memset(actual.data(), 0xCD, frameSize);
                 renderer.render(actual.data(), lightClock, scrollClock);
                 const std::string difference = firstDifference(expected, actual);
-                ASSERT_EQ(difference, "") << renderer.name << ", light clock " << lightClock << ", scroll clock "
-                                          << scrollClock;
+                ASSERT_EQ(difference, "") << renderer.name << ", light clock " << lightClock
+                                          << ", scroll clock " << scrollClock;
                 ASSERT_EQ(std::memcmp(WarpedImage, referenceWarpedImage, frameSize), 0)
-                    << renderer.name << ", light clock " << lightClock << ", scroll clock " << scrollClock;
+                    << renderer.name << ", light clock " << lightClock << ", scroll clock "
+                    << scrollClock;
             }
         }
     }
@@ -83,8 +89,8 @@ protected:
         int clamped = 0;
         for (int p = 0; p < frameSize; ++p) {
             const std::uint8_t* w = referenceWarpedImage + p;
-            const int index = offset + p / frameWidth * lightMapSide + p % frameWidth + 2560 * (w[2] - w[-2]) +
-                              2 * (w[2 * frameWidth] - w[-2 * frameWidth]);
+            const int index = offset + p / frameWidth * lightMapSide + p % frameWidth +
+                              2560 * (w[2] - w[-2]) + 2 * (w[2 * frameWidth] - w[-2 * frameWidth]);
             clamped += index < 0 || index >= lightMapSize;
         }
         return clamped;
@@ -113,7 +119,8 @@ TEST_F(FastMatchesReference, TablesBuiltAgainOverOtherBytesAreTheSame) {
 TEST_F(FastMatchesReference, EmbeddedImageEveryScrollRowAcrossTheLightPeriod) {
     fillTexture(embeddedImage, Texture);
     std::vector<std::pair<std::uint32_t, std::uint32_t>> moments;
-    for (std::uint32_t s = 0; s < frameHeight; ++s) moments.push_back({s * 100000u / frameHeight, s * 10u});
+    for (std::uint32_t s = 0; s < frameHeight; ++s)
+        moments.push_back({s * 100000u / frameHeight, s * 10u});
     moments.push_back({4294967295u, 4294967295u});  // both readings just before the clock wraps
     expectSameFrames(moments);
 }
@@ -127,17 +134,21 @@ TEST_F(FastMatchesReference, ExtremeImagesMatchAndStayInBounds) {
         std::uint8_t (*texel)(int row, int column);
     };
     const Image images[] = {
-        {"checkerboard", [](int row, int column) -> std::uint8_t { return (row + column) % 2 ? 255 : 0; }},
-        {"column stripes", [](int, int column) -> std::uint8_t { return column / 2 % 2 ? 255 : 0; }},
+        {"checkerboard",
+         [](int row, int column) -> std::uint8_t { return (row + column) % 2 ? 255 : 0; }},
+        {"column stripes",
+         [](int, int column) -> std::uint8_t { return column / 2 % 2 ? 255 : 0; }},
         {"row stripes", [](int row, int) -> std::uint8_t { return row % 2 ? 0 : 255; }},
     };
     std::vector<std::pair<std::uint32_t, std::uint32_t>> moments;
-    for (std::uint32_t s = 0; s < frameHeight; s += 37) moments.push_back({s * 100000u / frameHeight, s * 10u});
+    for (std::uint32_t s = 0; s < frameHeight; s += 37)
+        moments.push_back({s * 100000u / frameHeight, s * 10u});
     moments.push_back({25000, 0});
     moments.push_back({75000, 4790});
     for (const Image& image : images) {
         SCOPED_TRACE(image.name);
-        for (int i = 0; i < textureSize; ++i) Texture[i] = image.texel(i / textureSide, i % textureSide);
+        for (int i = 0; i < textureSize; ++i)
+            Texture[i] = image.texel(i / textureSide, i % textureSide);
         int clamped = 0;
         expectSameFrames(moments, &clamped);
         EXPECT_GT(clamped, 0) << "the image should push lookups off the map";

@@ -1,13 +1,14 @@
+#include "effect/frame_renderer.h"
+
+#include "effect/effect_tables.h"
+#include "effect/image_resource.h"
+#include "resources/embedded_image.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
-
-#include "effect/effect_tables.h"
-#include "effect/frame_renderer.h"
-#include "effect/image_resource.h"
-#include "resources/embedded_image.h"
 
 namespace {
 
@@ -35,11 +36,9 @@ TEST(LightWindow, PositionsAcrossThePeriod) {
         int lightX, lightY, lightOffset;
     };
     const Case cases[] = {
-        {0, 256, 0, 512576},
-        {25000, 256, -153, 316736},
-        {75000, 256, 153, 708416},
-        {100000, 256, 0, 512576},      // the period repeats
-        {4294967295u, 256, 0, 512576},  // t = 67295 after the wrap
+        {0, 256, 0, 512576},           {25000, 256, -153, 316736},
+        {75000, 256, 153, 708416},     {100000, 256, 0, 512576},  // the period repeats
+        {4294967295u, 256, 0, 512576},                            // t = 67295 after the wrap
     };
     for (const Case& c : cases) {
         const LightWindow w = lightWindowAt(c.clock);
@@ -148,17 +147,21 @@ TEST_F(FrameRenderer, ExtremeImagesStayInBoundsAndGoDarkOffTheMap) {
         for (int p = 0; p < frameSize; ++p) {
             const int h = WarpedImage[p + 2] - WarpedImage[p - 2];
             const int v = WarpedImage[p + 2 * frameWidth] - WarpedImage[p - 2 * frameWidth];
-            const long index = offset + (p / frameWidth) * lightMapSide + p % frameWidth + 2560L * h + 2L * v;
+            const long index =
+                offset + (p / frameWidth) * lightMapSide + p % frameWidth + 2560L * h + 2L * v;
             const bool inside = index >= 0 && index < lightMapSize;
             offMap += !inside;
-            ASSERT_EQ(frame[p], inside ? LightMap[index] : 0) << "clock " << clock << ", pixel " << p;
+            ASSERT_EQ(frame[p], inside ? LightMap[index] : 0)
+                << "clock " << clock << ", pixel " << p;
         }
     }
     EXPECT_GT(offMap, 0) << "the image should push some lookups off the map";
     const std::uint8_t* guardAbove = WarpedImageStorage;
     const std::uint8_t* guardBelow = WarpedImage + frameSize;
-    EXPECT_TRUE(std::all_of(guardAbove, guardAbove + warpedGuard, [](std::uint8_t b) { return b == 0; }));
-    EXPECT_TRUE(std::all_of(guardBelow, guardBelow + warpedGuard, [](std::uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(
+        std::all_of(guardAbove, guardAbove + warpedGuard, [](std::uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(
+        std::all_of(guardBelow, guardBelow + warpedGuard, [](std::uint8_t b) { return b == 0; }));
 }
 
 }  // namespace

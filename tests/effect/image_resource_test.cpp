@@ -1,26 +1,29 @@
+#include "effect/image_resource.h"
+
+#include "resources/embedded_image.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "effect/image_resource.h"
-#include "resources/embedded_image.h"
-
 namespace {
 
 TEST(PaletteConversion, WidensSixBitComponents) {
     const std::pair<int, int> cases[] = {
-        {0, 0}, {1, 4}, {16, 65}, {32, 130}, {48, 195}, {62, 251}, {63, 255},
-        {64, 0}, {127, 255}, {255, 255},  // only the low six bits count
+        {0, 0},    {1, 4},    {16, 65}, {32, 130},  {48, 195},
+        {62, 251}, {63, 255}, {64, 0},  {127, 255}, {255, 255},  // only the low six bits count
     };
     for (const auto& [stored, widened] : cases) {
-        EXPECT_EQ(widenComponent(static_cast<std::uint8_t>(stored)), widened) << "stored " << stored;
+        EXPECT_EQ(widenComponent(static_cast<std::uint8_t>(stored)), widened)
+            << "stored " << stored;
     }
 }
 
 TEST(PaletteConversion, ConvertsEveryEntryInIndexOrderWithZeroFlags) {
     std::vector<std::uint8_t> resource(imageResourceSize, 0);
-    for (int i = 0; i < 768; ++i) resource[imagePaletteOffset + i] = static_cast<std::uint8_t>(i % 64);
+    for (int i = 0; i < 768; ++i)
+        resource[imagePaletteOffset + i] = static_cast<std::uint8_t>(i % 64);
     Palette palette;
     std::memset(palette, 0xEE, sizeof palette);
     convertPalette(resource.data(), palette);

@@ -1,13 +1,13 @@
 // Arbitrary bytes as the command line: selectRunMode must read only up to
 // the text's end and agree with the rule written out the plain way.
+#include "shell/run_mode.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
-
-#include "shell/run_mode.h"
 
 namespace {
 
@@ -21,7 +21,8 @@ RunMode expectedRunMode(const std::string& text) {
     const std::size_t start = upper.find_first_not_of(" :");
     if (start == std::string::npos) return runSaver;
     const std::size_t end = upper.find_first_of(" :", start);
-    const std::string token = upper.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const std::string token =
+        upper.substr(start, end == std::string::npos ? std::string::npos : end - start);
     for (const char* mode : {"/C", "-C", "C", "/P", "-P", "P"}) {
         if (token == mode) return endAtOnce;
     }

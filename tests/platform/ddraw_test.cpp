@@ -28,8 +28,9 @@ std::vector<Enumerated> enumerateAll(DWORD flags, int stopAfter = 1000) {
         [](GUID* guid, LPSTR, LPSTR, LPVOID opaque, HMONITOR monitor) -> BOOL {
             auto* context = static_cast<Context*>(opaque);
             context->entries.push_back(Enumerated{guid != nullptr, guid ? *guid : GUID{}, monitor});
-            return static_cast<int>(context->entries.size()) >= context->stopAfter ? DDENUMRET_CANCEL
-                                                                                   : DDENUMRET_OK;
+            return static_cast<int>(context->entries.size()) >= context->stopAfter
+                       ? DDENUMRET_CANCEL
+                       : DDENUMRET_OK;
         },
         &context, flags);
     return context.entries;
@@ -252,7 +253,8 @@ TEST_F(DirectDrawTest, LockGivesTheSurfaceMemoryAndItsPitch) {
         EXPECT_EQ(device.work->Unlock(nullptr), DDERR_NOTLOCKED);
         DDSURFACEDESC2 wrongSize{};
         wrongSize.dwSize = 108;
-        EXPECT_EQ(device.work->Lock(nullptr, &wrongSize, DDLOCK_WAIT, nullptr), DDERR_INVALIDPARAMS);
+        EXPECT_EQ(device.work->Lock(nullptr, &wrongSize, DDLOCK_WAIT, nullptr),
+                  DDERR_INVALIDPARAMS);
         release(device);
     }
 }
@@ -281,7 +283,8 @@ TEST_F(DirectDrawTest, BltShowsExactlyTheRectangleOnItsDisplay) {
     RECT empty{10, 10, 10, 20};
     EXPECT_EQ(device.primary->Blt(&empty, device.work, &empty, 0, nullptr), DDERR_INVALIDRECT);
     RECT half{0, 0, 320, 240};
-    EXPECT_EQ(device.primary->Blt(&inner, device.work, &half, 0, nullptr), DDERR_UNSUPPORTED) << "no stretching";
+    EXPECT_EQ(device.primary->Blt(&inner, device.work, &half, 0, nullptr), DDERR_UNSUPPORTED)
+        << "no stretching";
     EXPECT_EQ(device.primary->Blt(&half, device.primary, &inner, 0, nullptr), DDERR_UNSUPPORTED);
     EXPECT_EQ(device.primary->Blt(&inner, device.primary, &inner, 0, nullptr), DDERR_UNSUPPORTED)
         << "no blits within one surface";

@@ -2,8 +2,8 @@
 // argument was wrong (0 when all were right).
 #include "platform/platform.h"
 
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine,
                    int showCommand) {

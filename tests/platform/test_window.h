@@ -23,7 +23,8 @@ inline std::vector<Received>& received() {
     return messages;
 }
 
-inline LRESULT CALLBACK recordingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+inline LRESULT CALLBACK recordingProcedure(HWND window, UINT message, WPARAM wParam,
+                                           LPARAM lParam) {
     received().push_back(Received{window, message, wParam, lParam});
     return DefWindowProcA(window, message, wParam, lParam);
 }

@@ -69,8 +69,8 @@ ChildProcess startProcess(const std::vector<std::string>& argv, const ProcessSet
     if (setup.errorFile.empty()) {
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
     } else {
-        posix_spawn_file_actions_addopen(&actions, 2, setup.errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
+        posix_spawn_file_actions_addopen(&actions, 2, setup.errorFile.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
     }
     // A descriptor marked close-on-exec in the parent is handed over by
     // duplicating it onto itself, which clears the flag in the child only.

@@ -16,7 +16,8 @@ int widened(std::uint8_t stored) {
 
 std::array<std::uint32_t, 256> convertedPalette(const std::string& imageFile) {
     std::ifstream in(imageFile, std::ios::binary);
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
     if (bytes.size() < 10 + 3 * 256) throw std::runtime_error("cannot read the image " + imageFile);
     std::array<std::uint32_t, 256> palette{};
     for (int i = 0; i < 256; ++i) {

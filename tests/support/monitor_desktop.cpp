@@ -28,8 +28,8 @@ void startMonitorDesktop(VirtualScreen& screen, const std::string& xorg, const s
     // virtual terminal and never switches the machine's console. Its own
     // log goes to logFile; what it prints, beside it.
     startXServer(screen,
-                 {xorg, "-config", config, "-noreset", "-nolisten", "tcp", "-sharevts", "-novtswitch",
-                  "-logfile", logFile},
+                 {xorg, "-config", config, "-noreset", "-nolisten", "tcp", "-sharevts",
+                  "-novtswitch", "-logfile", logFile},
                  logFile + ".out");
 }
 
@@ -62,7 +62,8 @@ RgbImage cropToMonitor(const RgbImage& image, const MonitorArea& monitor) {
     part.height = monitor.height;
     part.pixels.reserve(static_cast<std::size_t>(part.width) * part.height);
     for (int y = 0; y < part.height; ++y) {
-        for (int x = 0; x < part.width; ++x) part.pixels.push_back(image.at(monitor.x + x, monitor.y + y));
+        for (int x = 0; x < part.width; ++x)
+            part.pixels.push_back(image.at(monitor.x + x, monitor.y + y));
     }
     return part;
 }

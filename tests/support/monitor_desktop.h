@@ -4,10 +4,10 @@
 // window counts work as on Xvfb. Xorg needs root.
 #pragma once
 
+#include "tests/support/virtual_screen.h"
+
 #include <string>
 #include <vector>
-
-#include "tests/support/virtual_screen.h"
 
 struct MonitorArea {
     std::string output;  // "DUMMY0"...

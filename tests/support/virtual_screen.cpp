@@ -3,9 +3,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
+#include <png.h>
 #include <poll.h>
 #include <signal.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -36,7 +36,8 @@ std::string readDisplayNumber(int fd, std::chrono::milliseconds timeout) {
 
 }  // namespace
 
-void startXServer(VirtualScreen& screen, std::vector<std::string> command, const std::string& logFile) {
+void startXServer(VirtualScreen& screen, std::vector<std::string> command,
+                  const std::string& logFile) {
     int pipeEnds[2];
     if (pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
     // -displayfd: the server takes a free display number and writes it once

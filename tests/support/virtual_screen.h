@@ -3,12 +3,12 @@
 // screenshots, the screen's size and the windows mapped on it.
 #pragma once
 
+#include "tests/support/child_process.h"
+
 #include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "tests/support/child_process.h"
 
 struct RgbImage {
     int width = 0;
@@ -27,8 +27,8 @@ struct VirtualScreen {
     ChildProcess server;
     std::string name;  // ":N", for DISPLAY
     void* connection = nullptr;
-    int mappedWindows = 0;   // top-level maps seen since the screen started
-    int createdWindows = 0;  // top-level windows created since then
+    int mappedWindows = 0;               // top-level maps seen since the screen started
+    int createdWindows = 0;              // top-level windows created since then
     unsigned long lastMappedWindow = 0;  // the X id of the last one mapped
 };
 
@@ -36,11 +36,12 @@ struct VirtualScreen {
 // further arguments) and connects to it; throws if the server does not come
 // up within a few seconds. Its output goes to logFile, or nowhere when empty.
 void startVirtualScreen(VirtualScreen& screen, int width, int height, const std::string& xvfb,
-                        const std::string& logFile, const std::vector<std::string>& extraArguments = {},
-                        int depth = 24);
+                        const std::string& logFile,
+                        const std::vector<std::string>& extraArguments = {}, int depth = 24);
 // The same for any X server: command is its path and arguments, to which
 // -displayfd is added.
-void startXServer(VirtualScreen& screen, std::vector<std::string> command, const std::string& logFile);
+void startXServer(VirtualScreen& screen, std::vector<std::string> command,
+                  const std::string& logFile);
 void stopVirtualScreen(VirtualScreen& screen);
 
 // The screen's current size, as a new client would see it.

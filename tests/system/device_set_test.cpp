@@ -1,14 +1,15 @@
 // Building the device set: enumeration, the set-up calls per display, and
 // the failure report that releases everything and ends start-up.
+#include "display/device_set.h"
+
+#include "shell/saver_window.h"
+#include "tests/system/saver_run.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "display/device_set.h"
-#include "shell/saver_window.h"
-#include "tests/system/saver_run.h"
 
 namespace {
 
@@ -72,7 +73,8 @@ std::vector<Released> expectedReleases(const FailureCase& c) {
 }
 
 void PrintTo(const FailureCase& c, std::ostream* out) {
-    *out << "N = " << c.devices << ", device " << c.failingDevice << ", " << setUpSteps[c.step].name;
+    *out << "N = " << c.devices << ", device " << c.failingDevice << ", "
+         << setUpSteps[c.step].name;
 }
 
 class SetUpFailure : public ::testing::TestWithParam<FailureCase> {};
@@ -94,7 +96,8 @@ TEST_P(SetUpFailure, IsReportedOnceAndReleasesEverything) {
     EXPECT_TRUE(sim::windows()[0].destroyed);
 
     std::vector<Released> released;
-    for (const sim::Call& call : callsOf({"Release"})) released.push_back({call.object, call.device});
+    for (const sim::Call& call : callsOf({"Release"}))
+        released.push_back({call.object, call.device});
     EXPECT_EQ(released, expectedReleases(c)) << sim::formatCalls();
     EXPECT_TRUE(sim::problems().empty()) << sim::formatCalls();
     EXPECT_TRUE(sim::nothingLeaked());
@@ -143,8 +146,9 @@ TEST(DeviceSet, ThreeDisplaysAreSetUpInEnumerationOrder) {
     const DWORD levels[] = {firstDeviceLevel, laterDeviceLevel, laterDeviceLevel};
     for (int device = 0; device < 3; ++device) {
         SCOPED_TRACE("device " + std::to_string(device));
-        const std::vector<sim::Call> steps =
-            callsOf({"DirectDrawCreateEx", "SetCooperativeLevel", "SetDisplayMode", "CreateSurface"}, device);
+        const std::vector<sim::Call> steps = callsOf(
+            {"DirectDrawCreateEx", "SetCooperativeLevel", "SetDisplayMode", "CreateSurface"},
+            device);
         ASSERT_EQ(steps.size(), 5u) << sim::formatCalls();
         EXPECT_EQ(steps[0].name, "DirectDrawCreateEx");
         EXPECT_EQ(steps[1].name, "SetCooperativeLevel");
@@ -257,7 +261,8 @@ TEST_P(RepeatedGuid, NamesTheDisplayOfItsFirstEntry) {
     std::vector<int> created;
     for (const sim::Call& call : callsOf({"DirectDrawCreateEx"})) created.push_back(call.device);
     EXPECT_EQ(created, c.driven);
-    for (int display : c.driven) EXPECT_GT(sim::display(display).presents, 0) << "display " << display;
+    for (int display : c.driven)
+        EXPECT_GT(sim::display(display).presents, 0) << "display " << display;
     EXPECT_EQ(sim::verticalBlankCount(), 2);
     EXPECT_TRUE(sim::nothingLeaked());
 }
@@ -268,14 +273,17 @@ INSTANTIATE_TEST_SUITE_P(
                       RepeatedGuidCase{"ThreeMonitorsOneGuid", {0, 0, 0}, {0}},
                       RepeatedGuidCase{"RepeatAfterAnother", {0, 1, 0}, {0, 1}},
                       RepeatedGuidCase{"FirstEntryOfTheSecondGuid", {0, 1, 1}, {0, 1}}),
-    [](const ::testing::TestParamInfo<RepeatedGuidCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<RepeatedGuidCase>& info) {
+        return std::string(info.param.name);
+    });
 
 TEST(DeviceSet, ReleasedInOrderOnceAndNeverAgain) {
     freshDesktop(2);
     sim::onFrame(1, sim::keyDown('Q'));
     EXPECT_EQ(runWinMain(), 0);
     std::vector<Released> released;
-    for (const sim::Call& call : callsOf({"Release"})) released.push_back({call.object, call.device});
+    for (const sim::Call& call : callsOf({"Release"}))
+        released.push_back({call.object, call.device});
     const std::vector<Released> order = {
         {sim::ObjectKind::primarySurface, 0}, {sim::ObjectKind::workSurface, 0},
         {sim::ObjectKind::palette, 0},        {sim::ObjectKind::directDraw, 0},

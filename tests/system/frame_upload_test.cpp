@@ -1,12 +1,13 @@
 // Each frame is rendered once for the clock and reaches every work surface
 // that can be locked; what a display shows is exactly that frame's inner part.
+#include "display/frame_upload.h"
+
+#include "tests/system/saver_run.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
-
-#include "display/frame_upload.h"
-#include "tests/system/saver_run.h"
 
 namespace {
 
@@ -60,7 +61,8 @@ TEST(FrameUpload, OneDisplayRendersStraightIntoTheLockedSurface) {
     for (int k = 1; k <= 3; ++k) {
         EXPECT_TRUE(showsFrame(run.shown[k][0], expectedFrame(clockOfFrame(k)))) << "frame " << k;
     }
-    EXPECT_TRUE(std::all_of(SharedFrame, SharedFrame + frameSize, [](std::uint8_t b) { return b == 0xA5; }));
+    EXPECT_TRUE(std::all_of(SharedFrame, SharedFrame + frameSize,
+                            [](std::uint8_t b) { return b == 0xA5; }));
     // The whole surface, waiting until it can be locked.
     for (const sim::Call& call : saver_test::callsOf({"Lock", "Unlock"})) {
         EXPECT_FALSE(call.rect.has_value()) << sim::formatCall(call);
@@ -101,9 +103,10 @@ TEST(FrameUpload, FailedLockOnTheOnlyDisplaySkipsRenderingButStillPresents) {
     EXPECT_TRUE(showsFrame(run.shown[2][0], expectedFrame(clockOfFrame(1))));
     EXPECT_TRUE(showsFrame(run.shown[3][0], expectedFrame(clockOfFrame(3))));
     EXPECT_EQ(sim::countCalls("Blt"), 4);
-    EXPECT_EQ(sim::countCalls("Unlock"), 3);        // none for the failed lock
+    EXPECT_EQ(sim::countCalls("Unlock"), 3);  // none for the failed lock
     EXPECT_EQ(renderingClockReads(), 2 * 3);  // nor any rendering
-    EXPECT_TRUE(std::all_of(SharedFrame, SharedFrame + frameSize, [](std::uint8_t b) { return b == 0xA5; }));
+    EXPECT_TRUE(std::all_of(SharedFrame, SharedFrame + frameSize,
+                            [](std::uint8_t b) { return b == 0xA5; }));
 }
 
 TEST(FrameUpload, FailedLockOnOneOfTwoDisplaysKeepsItsPreviousFrame) {

@@ -1,12 +1,12 @@
 // What ends the saver: any key, or a mouse move away from the first
 // position reported after start-up; nothing else does.
-#include <gtest/gtest.h>
-
-#include <vector>
-
 #include "shell/main_loop.h"
 #include "shell/saver_window.h"
 #include "tests/system/saver_run.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -15,13 +15,13 @@ using saver_test::freshDesktop;
 using saver_test::runWinMain;
 
 constexpr int firstInputFrame = 2;  // input i arrives during frame firstInputFrame + i
-constexpr WPARAM closingKey = 'Q';   // ends every run that the case's input did not end
+constexpr WPARAM closingKey = 'Q';  // ends every run that the case's input did not end
 
 struct InputCase {
     const char* name;
     std::vector<sim::Input> input;
-    bool ends;                    // the last input ends the saver, none before it does
-    bool whileInactive = false;   // the window is deactivated first; input arrives while it waits
+    bool ends;                   // the last input ends the saver, none before it does
+    bool whileInactive = false;  // the window is deactivated first; input arrives while it waits
 };
 
 void PrintTo(const InputCase& c, std::ostream* out) { *out << c.name; }
@@ -33,14 +33,18 @@ std::vector<InputCase> inputCases() {
         {"MoveBackToTheOrigin", {mouseMove(50, 60), mouseMove(50, 60), mouseMove(50, 60)}, false},
         {"OnePixelInX", {mouseMove(50, 60), mouseMove(50, 60), mouseMove(51, 60)}, true},
         {"OnePixelInY", {mouseMove(50, 60), mouseMove(50, 59)}, true},
-        {"ComparedWithTheFirstPosition", {mouseMove(50, 60), mouseMove(50, 60), mouseMove(90, 10)}, true},
+        {"ComparedWithTheFirstPosition",
+         {mouseMove(50, 60), mouseMove(50, 60), mouseMove(90, 10)},
+         true},
         {"NegativeOriginKept", {mouseMove(-30, -4), mouseMove(-30, -4)}, false},
         {"NegativeOriginLeft", {mouseMove(-30, -4), mouseMove(-30, -5)}, true},
         {"ButtonsAndWheel",
-         {sim::buttonDown(0), sim::buttonUp(0), sim::buttonDown(1), sim::buttonUp(1), sim::buttonDown(2),
-          sim::wheel(120), sim::wheel(-240)},
+         {sim::buttonDown(0), sim::buttonUp(0), sim::buttonDown(1), sim::buttonUp(1),
+          sim::buttonDown(2), sim::wheel(120), sim::wheel(-240)},
          false},
-        {"ButtonsAtTheOrigin", {mouseMove(7, 7), sim::buttonDown(0), sim::buttonUp(0), mouseMove(7, 7)}, false},
+        {"ButtonsAtTheOrigin",
+         {mouseMove(7, 7), sim::buttonDown(0), sim::buttonUp(0), mouseMove(7, 7)},
+         false},
         {"AnyKey", {sim::keyDown('A')}, true},
         {"EscapeKey", {sim::keyDown(0x1B)}, true},
         {"KeyAfterTheOrigin", {mouseMove(7, 7), sim::keyDown(0x10)}, true},
@@ -109,7 +113,8 @@ TEST(InputRules, MoveLeftPendingByTheModeChangeIsDropped) {
     const std::vector<sim::Call> peeks = saver_test::callsOf({"PeekMessageA"});
     int discarding = 0;
     for (const sim::Call& peek : peeks) {
-        if (peek.message == WM_MOUSEMOVE && peek.messageMax == WM_MOUSEMOVE && peek.flags == PM_REMOVE) {
+        if (peek.message == WM_MOUSEMOVE && peek.messageMax == WM_MOUSEMOVE &&
+            peek.flags == PM_REMOVE) {
             ++discarding;
         }
     }
@@ -148,8 +153,11 @@ TEST(InputRules, ActivationTakesTheLowWordOnly) {
     const struct {
         WPARAM wParam;
         std::int32_t isActive;
-    } cases[] = {{MAKEWPARAM(WA_ACTIVE, 1), 1}, {MAKEWPARAM(WA_INACTIVE, 1), 0}, {WA_CLICKACTIVE, 2},
-                 {MAKEWPARAM(WA_CLICKACTIVE, 0xFFFF), 2}, {WA_INACTIVE, 0}};
+    } cases[] = {{MAKEWPARAM(WA_ACTIVE, 1), 1},
+                 {MAKEWPARAM(WA_INACTIVE, 1), 0},
+                 {WA_CLICKACTIVE, 2},
+                 {MAKEWPARAM(WA_CLICKACTIVE, 0xFFFF), 2},
+                 {WA_INACTIVE, 0}};
     for (const auto& c : cases) {
         saverWindowProc(saverWindow, WM_ACTIVATE, c.wParam, 0);
         EXPECT_EQ(isActive, c.isActive) << "wParam " << std::hex << c.wParam;

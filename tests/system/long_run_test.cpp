@@ -1,14 +1,14 @@
 // A long run: a clock sweep across the 32-bit wrap that visits all 480
 // scroll rows and more than one 100-second light period, with lost surfaces,
 // failed locks and busy blits along the way, ending cleanly on a key.
+#include "effect/frame_renderer.h"
+#include "tests/system/saver_run.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <set>
 #include <string>
-
-#include "effect/frame_renderer.h"
-#include "tests/system/saver_run.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ using saver_test::shownOn;
 using saver_test::showsFrame;
 
 constexpr DWORD startTime = 0xFFFFFFFFu - 40000u;  // the clock wraps during the run
-constexpr DWORD frameStep = 230;                    // 23 scroll rows: every row comes round
+constexpr DWORD frameStep = 230;                   // 23 scroll rows: every row comes round
 
 DWORD clockOfFrame(int k) { return startTime + static_cast<DWORD>(k - 1) * frameStep; }
 
@@ -58,17 +58,20 @@ TEST(LongRun, SweepsTheClockThroughFaultsAndEndsCleanly) {
         if (toCheck.count(previous) != 0) {
             for (int d = 0; d < 2; ++d) {
                 // The failed lock leaves display 1 with the frame before.
-                const int expected = (d == 1 && previous == lockFailsOnOne) ? previous - 1 : previous;
+                const int expected =
+                    (d == 1 && previous == lockFailsOnOne) ? previous - 1 : previous;
                 const auto result = showsFrame(shownOn(d), expectedFrame(clockOfFrame(expected)));
-                checked[previous] += result ? "" : "display " + std::to_string(d) + ": " + result.message() + "; ";
+                checked[previous] +=
+                    result ? "" : "display " + std::to_string(d) + ": " + result.message() + "; ";
             }
         }
         if (frame == lostOnZero) sim::loseSurfaces(0);
         if (frame == lostOnOne) sim::loseSurfaces(1);
         if (frame == busyBlits) {
-            sim::scriptResults("Blt", 0, {DDERR_WASSTILLDRAWING, DDERR_WASSTILLDRAWING, DDERR_WASSTILLDRAWING});
+            sim::scriptResults(
+                "Blt", 0, {DDERR_WASSTILLDRAWING, DDERR_WASSTILLDRAWING, DDERR_WASSTILLDRAWING});
         }
-        if (frame == 10) sim::deliver(sim::mouseMove(320, 240));  // the origin
+        if (frame == 10) sim::deliver(sim::mouseMove(320, 240));   // the origin
         if (frame == 200) sim::deliver(sim::mouseMove(320, 240));  // at the origin: goes on
         if (frame == frames + 1) sim::deliver(sim::keyDown('Q'));
     });

@@ -1,10 +1,11 @@
 // The main loop: frames only while active, every queued message handled
 // before the next frame, and one clean end however many exit requests.
-#include <gtest/gtest.h>
+#include "shell/main_loop.h"
 
 #include "display/device_set.h"
-#include "shell/main_loop.h"
 #include "tests/system/saver_run.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -53,7 +54,8 @@ TEST_P(Activation, DrawsWhileNonzero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(States, Activation,
-                         ::testing::Values(ActivationCase{WA_ACTIVE, 3}, ActivationCase{WA_CLICKACTIVE, 3},
+                         ::testing::Values(ActivationCase{WA_ACTIVE, 3},
+                                           ActivationCase{WA_CLICKACTIVE, 3},
                                            ActivationCase{WA_INACTIVE, 0}));
 
 TEST(MainLoop, DeactivationStopsFramesUntilReactivated) {
@@ -85,7 +87,8 @@ TEST(MainLoop, EveryQueuedMessageIsDispatchedBeforeTheNextFrame) {
     sim::onFrame(4, sim::keyDown('Q'));
     EXPECT_EQ(runWinMain(), 0);
 
-    const int secondFrame = findCall("WaitForVerticalBlank", -1, findCall("WaitForVerticalBlank") + 1);
+    const int secondFrame =
+        findCall("WaitForVerticalBlank", -1, findCall("WaitForVerticalBlank") + 1);
     const int nextLock = findCall("Lock", -1, secondFrame);
     const std::vector<sim::Call>& log = sim::calls();
     int dispatched = 0;
@@ -110,7 +113,8 @@ TEST(MainLoop, KeyAndMouseMoveInOneDrainEndOnce) {
 
     EXPECT_EQ(sim::verticalBlankCount(), 3);
     int quitsRetrieved = 0;
-    for (const sim::Call& call : callsOf({"GetMessageA"})) quitsRetrieved += call.retrieved == WM_QUIT;
+    for (const sim::Call& call : callsOf({"GetMessageA"}))
+        quitsRetrieved += call.retrieved == WM_QUIT;
     EXPECT_EQ(quitsRetrieved, 1);
     EXPECT_EQ(sim::countCalls("Release"), 8);
     EXPECT_TRUE(sim::problems().empty()) << sim::formatCalls();

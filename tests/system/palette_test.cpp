@@ -1,12 +1,12 @@
 // The image's hand-over at start-up: its palette onto every display, its
 // pixels into the Texture; a display whose palette fails does not stop the rest.
-#include <gtest/gtest.h>
-
-#include <cstring>
-
 #include "effect/image_resource.h"
 #include "resources/embedded_image.h"
 #include "tests/system/saver_run.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 
@@ -25,8 +25,9 @@ TEST(Image, PaletteOnEveryDisplayAndPixelsInTheTexture) {
     freshDesktop(3);
     bool palettesSeenAtFirstFrame = false;
     sim::everyFrame([&](int frame) {
-        if (frame == 1) palettesSeenAtFirstFrame = hasFrameWithPalette(0) && hasFrameWithPalette(1) &&
-                                                  hasFrameWithPalette(2);
+        if (frame == 1)
+            palettesSeenAtFirstFrame =
+                hasFrameWithPalette(0) && hasFrameWithPalette(1) && hasFrameWithPalette(2);
     });
     sim::onFrame(1, sim::keyDown('Q'));
     EXPECT_EQ(runWinMain(), 0);
@@ -35,7 +36,8 @@ TEST(Image, PaletteOnEveryDisplayAndPixelsInTheTexture) {
     EXPECT_EQ(std::memcmp(Texture, embeddedImage + imagePixelOffset, textureSize), 0);
     const std::vector<sim::Call> created = saver_test::callsOf({"CreatePalette"});
     ASSERT_EQ(created.size(), 3u);
-    for (const sim::Call& call : created) EXPECT_EQ(call.flags, DWORD{DDPCAPS_8BIT | DDPCAPS_ALLOW256});
+    for (const sim::Call& call : created)
+        EXPECT_EQ(call.flags, DWORD{DDPCAPS_8BIT | DDPCAPS_ALLOW256});
 
     // Found, loaded and locked once every device is built, before the first frame.
     const int find = findCall("FindResourceA");
@@ -51,7 +53,9 @@ struct PaletteFailure {
     int device;
 };
 
-void PrintTo(const PaletteFailure& c, std::ostream* out) { *out << c.call << " on device " << c.device; }
+void PrintTo(const PaletteFailure& c, std::ostream* out) {
+    *out << c.call << " on device " << c.device;
+}
 
 class PaletteFailureOnOneDevice : public ::testing::TestWithParam<PaletteFailure> {};
 
@@ -73,7 +77,9 @@ TEST_P(PaletteFailureOnOneDevice, LeavesTheOthersAndStartUpGoesOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, PaletteFailureOnOneDevice,
-                         ::testing::Values(PaletteFailure{"CreatePalette", 0}, PaletteFailure{"CreatePalette", 1},
-                                           PaletteFailure{"SetPalette", 1}, PaletteFailure{"SetPalette", 2}));
+                         ::testing::Values(PaletteFailure{"CreatePalette", 0},
+                                           PaletteFailure{"CreatePalette", 1},
+                                           PaletteFailure{"SetPalette", 1},
+                                           PaletteFailure{"SetPalette", 2}));
 
 }  // namespace

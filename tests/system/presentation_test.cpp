@@ -1,5 +1,7 @@
 // Presentation: the blit of (2, 2)-(638, 478) per display, and what each
 // Blt and Restore result leads to.
+#include "tests/system/saver_run.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,8 +9,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "tests/system/saver_run.h"
 
 namespace {
 
@@ -23,8 +23,8 @@ struct PresentCase {
     const char* name;
     std::vector<std::optional<HRESULT>> bltResults;
     std::vector<std::optional<HRESULT>> restoreResults;  // primary's, then work's
-    std::vector<Step> steps;                              // device 0's calls in the frame
-    bool shown;                                           // device 0 shows the frame after it
+    std::vector<Step> steps;                             // device 0's calls in the frame
+    bool shown;                                          // device 0 shows the frame after it
 };
 
 std::vector<PresentCase> presentCases() {
@@ -32,7 +32,11 @@ std::vector<PresentCase> presentCases() {
     const std::optional<HRESULT> ok;
     return {
         {"Succeeds", {ok}, {}, {blt}, true},
-        {"StillDrawingRepeats", {DDERR_WASSTILLDRAWING, DDERR_WASSTILLDRAWING, ok}, {}, {blt, blt, blt}, true},
+        {"StillDrawingRepeats",
+         {DDERR_WASSTILLDRAWING, DDERR_WASSTILLDRAWING, ok},
+         {},
+         {blt, blt, blt},
+         true},
         {"LostRestoresPrimaryThenWorkThenRepeats",
          {DDERR_SURFACELOST, ok},
          {ok, ok},
@@ -43,7 +47,11 @@ std::vector<PresentCase> presentCases() {
          {ok, ok},
          {blt, restorePrimary, restoreWork, blt, blt},
          true},
-        {"FailedPrimaryRestoreSkips", {DDERR_SURFACELOST}, {DDERR_GENERIC}, {blt, restorePrimary}, false},
+        {"FailedPrimaryRestoreSkips",
+         {DDERR_SURFACELOST},
+         {DDERR_GENERIC},
+         {blt, restorePrimary},
+         false},
         {"FailedWorkRestoreSkips",
          {DDERR_SURFACELOST},
          {ok, DDERR_SURFACELOST},
@@ -73,7 +81,8 @@ TEST_P(PresentResult, IsAnsweredAsItMust) {
     });
     EXPECT_EQ(runWinMain(), 0);
 
-    const int secondWait = findCall("WaitForVerticalBlank", -1, findCall("WaitForVerticalBlank") + 1);
+    const int secondWait =
+        findCall("WaitForVerticalBlank", -1, findCall("WaitForVerticalBlank") + 1);
     std::vector<Step> steps;
     int deviceOneBlts = 0;
     for (int i = 0; i < secondWait; ++i) {
@@ -90,7 +99,9 @@ TEST_P(PresentResult, IsAnsweredAsItMust) {
     if (c.shown) {
         EXPECT_TRUE(showsFrame(afterFirstFrame[0], expectedFrame(4242)));
     } else {
-        EXPECT_EQ(std::count(afterFirstFrame[0].written.begin(), afterFirstFrame[0].written.end(), true), 0);
+        EXPECT_EQ(
+            std::count(afterFirstFrame[0].written.begin(), afterFirstFrame[0].written.end(), true),
+            0);
     }
 }
 

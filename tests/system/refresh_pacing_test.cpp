@@ -1,13 +1,13 @@
 // A display whose vertical-blank wait returns at once (as Wine's does) gets
 // no more than one frame per refresh period, paced by the platform's sleep
 // and clock; a display whose wait blocks keeps the frame cycle as it was.
+#include "tests/system/saver_run.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include "tests/system/saver_run.h"
 
 namespace {
 
@@ -29,8 +29,10 @@ std::vector<DWORD> clocksOfWaits(int frames, int checkedFrame, int renderedWaits
     sim::everyFrame([&clocks, frames, checkedFrame, renderedWaitsEarlier](int frame) {
         clocks.push_back(sim::now());
         if (frame == checkedFrame + 1) {
-            const DWORD rendered = clocks[static_cast<std::size_t>(checkedFrame - 1 - renderedWaitsEarlier)];
-            EXPECT_TRUE(showsFrame(shownOn(0), expectedFrame(rendered))) << "frame " << checkedFrame;
+            const DWORD rendered =
+                clocks[static_cast<std::size_t>(checkedFrame - 1 - renderedWaitsEarlier)];
+            EXPECT_TRUE(showsFrame(shownOn(0), expectedFrame(rendered)))
+                << "frame " << checkedFrame;
         }
         if (frame == frames) sim::deliver(sim::keyDown('Q'));
     });
@@ -43,7 +45,8 @@ std::vector<std::string> cycles(int from, int count) {
     std::vector<std::string> lines;
     std::string line;
     int frame = 0;
-    for (const sim::Call& call : callsOf({"Lock", "Unlock", "Sleep", "WaitForVerticalBlank", "Blt"})) {
+    for (const sim::Call& call :
+         callsOf({"Lock", "Unlock", "Sleep", "WaitForVerticalBlank", "Blt"})) {
         if (frame >= from && frame < from + count) line += (line.empty() ? "" : " ") + call.name;
         if (call.name == "Blt") {
             if (frame >= from && frame < from + count) lines.push_back(line);
@@ -81,14 +84,17 @@ TEST_P(WaitReturningAtOnce, DrawsAtMostOneFramePerRefresh) {
     const int rate = display.framesPerSecond;
     for (int i = 9; i + rate < frames; ++i) {
         ASSERT_GE(clocks[i + rate] - clocks[i], 1000u) << "frames " << i << " to " << i + rate;
-        ASSERT_LE(clocks[i + rate] - clocks[i], 1000u + 1000u / rate + 1) << "frames " << i << " to " << i + rate;
+        ASSERT_LE(clocks[i + rate] - clocks[i], 1000u + 1000u / rate + 1)
+            << "frames " << i << " to " << i + rate;
     }
     // Each paced frame: the sleep, then upload, wait and blit as ever.
-    for (const std::string& cycle : cycles(10, 20)) EXPECT_EQ(cycle, "Sleep Lock Unlock WaitForVerticalBlank Blt");
+    for (const std::string& cycle : cycles(10, 20))
+        EXPECT_EQ(cycle, "Sleep Lock Unlock WaitForVerticalBlank Blt");
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, WaitReturningAtOnce,
-                         ::testing::Values(Display{60, true, 60}, Display{75, true, 75}, Display{75, false, 60}),
+                         ::testing::Values(Display{60, true, 60}, Display{75, true, 75},
+                                           Display{75, false, 60}),
                          [](const auto& info) {
                              return std::to_string(info.param.refreshRate) + "Hz" +
                                     (info.param.rateKnown ? "" : "_unknownSo60");
@@ -102,7 +108,8 @@ TEST(WaitThatBlocks, KeepsTheFrameCycleWithoutSleeping) {
     ASSERT_EQ(clocks.size(), 40u);
     EXPECT_EQ(sim::countCalls("Sleep"), 0);
     EXPECT_EQ(sim::countCalls("GetMonitorFrequency"), 0);
-    for (const std::string& cycle : cycles(0, 39)) EXPECT_EQ(cycle, "Lock Unlock WaitForVerticalBlank Blt");
+    for (const std::string& cycle : cycles(0, 39))
+        EXPECT_EQ(cycle, "Lock Unlock WaitForVerticalBlank Blt");
 }
 
 }  // namespace

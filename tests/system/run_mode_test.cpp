@@ -1,8 +1,9 @@
 // The command line decides whether the saver runs at all.
-#include <gtest/gtest.h>
-
 #include "shell/run_mode.h"
+
 #include "tests/system/saver_run.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -30,24 +31,24 @@ const CommandLineCase commandLineCases[] = {
     {"-P", endAtOnce},
     {"p", endAtOnce},
     {"P", endAtOnce},
-    {"/c:1234", endAtOnce},   // the colon ends the token
-    {"/p 1234", endAtOnce},   // so does the blank
+    {"/c:1234", endAtOnce},           // the colon ends the token
+    {"/p 1234", endAtOnce},           // so does the blank
     {"c:\\saver\\x.scr", endAtOnce},  // a drive path starting with c:
     {"P:", endAtOnce},
-    {"::/p", endAtOnce},      // leading blanks and colons are skipped
+    {"::/p", endAtOnce},  // leading blanks and colons are skipped
     {"  /c", endAtOnce},
     {"/s", runSaver},
     {"/S", runSaver},
     {"-S", runSaver},
     {"s", runSaver},
-    {"/CONFIG", runSaver},    // whole tokens only
+    {"/CONFIG", runSaver},  // whole tokens only
     {"/P1", runSaver},
     {"/SAVE", runSaver},
-    {"/c\t5", runSaver},      // a tab belongs to the token
+    {"/c\t5", runSaver},  // a tab belongs to the token
     {"\t/c", runSaver},
-    {"/s /c", runSaver},      // only the first token counts
+    {"/s /c", runSaver},  // only the first token counts
     {"/c /s", endAtOnce},
-    {"\xe3/c", runSaver},     // bytes from 0x80 up are left alone
+    {"\xe3/c", runSaver},  // bytes from 0x80 up are left alone
     {"/\xc3", runSaver},
     {"//c", runSaver},
 };

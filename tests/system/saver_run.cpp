@@ -1,8 +1,5 @@
 #include "tests/system/saver_run.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "display/device_set.h"
 #include "display/failure_report.h"
 #include "display/refresh_pacing.h"
@@ -12,6 +9,9 @@
 #include "resources/embedded_image.h"
 #include "shell/main_loop.h"
 #include "shell/saver_window.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace saver_test {
 
@@ -100,7 +100,8 @@ std::vector<sim::Call> callsOf(std::initializer_list<const char*> names, int dev
     std::vector<sim::Call> found;
     for (const sim::Call& call : sim::calls()) {
         if (device != -1 && call.device != device) continue;
-        if (std::any_of(names.begin(), names.end(), [&](const char* name) { return call.name == name; })) {
+        if (std::any_of(names.begin(), names.end(),
+                        [&](const char* name) { return call.name == name; })) {
             found.push_back(call);
         }
     }

@@ -2,14 +2,14 @@
 // tells what its displays should show.
 #pragma once
 
+#include "effect/frame_types.h"
+#include "platform/sim/sim.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "effect/frame_types.h"
-#include "platform/sim/sim.h"
 
 namespace saver_test {
 

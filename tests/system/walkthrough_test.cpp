@@ -1,13 +1,13 @@
 // One scripted run on two displays, followed through the call log from
 // start-up over two frames to the end, stage by stage. The matched calls
 // and the whole log are printed.
+#include "tests/system/saver_run.h"
+
 #include <gtest/gtest.h>
 
 #include <iostream>
 #include <string>
 #include <vector>
-
-#include "tests/system/saver_run.h"
 
 namespace {
 
@@ -98,7 +98,8 @@ TEST(Walkthrough, StartUpFramesAndEndFollowTheirOrder) {
         ASSERT_NE(found, -1) << "missing after position " << position << ": " << stage.what << " ("
                              << stage.call << ")\n"
                              << sim::formatCalls();
-        std::cout << "  " << stage.what << "\n      " << sim::formatCall(sim::calls()[found]) << "\n";
+        std::cout << "  " << stage.what << "\n      " << sim::formatCall(sim::calls()[found])
+                  << "\n";
         position = found + 1;
     }
     // After the quit message nothing more happens.

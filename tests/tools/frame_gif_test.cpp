@@ -1,4 +1,6 @@
 // marevo-frame's animated GIFs, decoded with giflib.
+#include "tests/tools/frame_tool_fixture.h"
+
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
@@ -8,8 +10,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "tests/tools/frame_tool_fixture.h"
 
 namespace {
 
@@ -36,7 +36,8 @@ std::vector<Rgb> colours(const ColorMapObject* map) {
 }
 
 std::vector<std::uint8_t> pixels(const SavedImage& image) {
-    const std::size_t size = static_cast<std::size_t>(image.ImageDesc.Width) * image.ImageDesc.Height;
+    const std::size_t size =
+        static_cast<std::size_t>(image.ImageDesc.Width) * image.ImageDesc.Height;
     return std::vector<std::uint8_t>(image.RasterBits, image.RasterBits + size);
 }
 
@@ -48,8 +49,8 @@ bool loopsForever(const GifFileType* gif) {
         const ExtensionBlock& data = first.ExtensionBlocks[i + 1];
         if (application.Function == APPLICATION_EXT_FUNC_CODE && application.ByteCount == 11 &&
             std::memcmp(application.Bytes, "NETSCAPE2.0", 11) == 0) {
-            return data.Function == CONTINUE_EXT_FUNC_CODE && data.ByteCount == 3 && data.Bytes[0] == 1 &&
-                   data.Bytes[1] == 0 && data.Bytes[2] == 0;
+            return data.Function == CONTINUE_EXT_FUNC_CODE && data.ByteCount == 3 &&
+                   data.Bytes[0] == 1 && data.Bytes[1] == 0 && data.Bytes[2] == 0;
         }
     }
     return false;
@@ -58,7 +59,8 @@ bool loopsForever(const GifFileType* gif) {
 // Every frame is renderFrameAt at its own clock, byte for byte, in the
 // image's palette; the light's clock wraps at 2^32 as the platform's does.
 TEST_F(FrameGif, HoldsTheExactFramesInTheImagesPalette) {
-    const ToolResult result = run("--gif a.gif --seconds 2 --fps 10 --clock 4294966000 --scroll-clock 777");
+    const ToolResult result =
+        run("--gif a.gif --seconds 2 --fps 10 --clock 4294966000 --scroll-clock 777");
     ASSERT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.errors, "");
     EXPECT_EQ(files(), std::vector<std::string>{"a.gif"});
@@ -75,9 +77,11 @@ TEST_F(FrameGif, HoldsTheExactFramesInTheImagesPalette) {
         EXPECT_EQ(image.ImageDesc.Top, 0);
         EXPECT_EQ(image.ImageDesc.Width, 640);
         EXPECT_EQ(image.ImageDesc.Height, 480);
-        EXPECT_EQ(image.ImageDesc.ColorMap, nullptr) << "frame " << k << " has a colour table of its own";
+        EXPECT_EQ(image.ImageDesc.ColorMap, nullptr)
+            << "frame " << k << " has a colour table of its own";
         const std::uint32_t offset = 100 * k;
-        EXPECT_TRUE(pixels(image) == expectedFrame(4294966000u + offset, 777 + offset)) << "frame " << k;
+        EXPECT_TRUE(pixels(image) == expectedFrame(4294966000u + offset, 777 + offset))
+            << "frame " << k;
         GraphicsControlBlock control;
         ASSERT_EQ(DGifSavedExtensionToGCB(gif.get(), k, &control), GIF_OK);
         EXPECT_EQ(control.DelayTime, 10) << "frame " << k;
@@ -97,7 +101,7 @@ TEST_F(FrameGif, FramesAndDelaysFollowTheRate) {
     const Case cases[] = {
         {"--seconds 1 --fps 30", 30, 100, 233},
         {"--seconds 2.5 --fps 7", 18, 257, 1000},  // 17.5 frames round to 18, which take 18/7 s
-        {"--seconds 0.3", 8, 32, 280},            // 25 a second when not given
+        {"--seconds 0.3", 8, 32, 280},             // 25 a second when not given
         {"--seconds 0.4 --fps 50", 20, 40, 140},
     };
     for (const Case& c : cases) {
@@ -113,7 +117,8 @@ TEST_F(FrameGif, FramesAndDelaysFollowTheRate) {
             total += control.DelayTime;
         }
         EXPECT_EQ(total, c.hundredths) << c.arguments;
-        EXPECT_TRUE(pixels(gif->SavedImages[7]) == expectedFrame(c.clockOfFrame7, c.clockOfFrame7)) << c.arguments;
+        EXPECT_TRUE(pixels(gif->SavedImages[7]) == expectedFrame(c.clockOfFrame7, c.clockOfFrame7))
+            << c.arguments;
     }
 }
 
@@ -121,7 +126,9 @@ TEST_F(FrameGif, FramesAndDelaysFollowTheRate) {
 // the same palette, nothing dithered.
 TEST_F(FrameGif, ShrinkingTakesTheMeanLightOfEachBlock) {
     for (const int factor : {2, 4}) {
-        ASSERT_EQ(run("--gif a.gif --seconds 0.04 --clock 1234 --shrink " + std::to_string(factor)).exitCode, 0);
+        ASSERT_EQ(run("--gif a.gif --seconds 0.04 --clock 1234 --shrink " + std::to_string(factor))
+                      .exitCode,
+                  0);
         const DecodedGif gif = decodeGif(directory / "a.gif");
         ASSERT_TRUE(gif);
         const int width = 640 / factor, height = 480 / factor;
@@ -135,9 +142,11 @@ TEST_F(FrameGif, ShrinkingTakesTheMeanLightOfEachBlock) {
             for (int x = 0; x < width; ++x) {
                 int sum = 0;
                 for (int dy = 0; dy < factor; ++dy) {
-                    for (int dx = 0; dx < factor; ++dx) sum += full[(y * factor + dy) * 640 + x * factor + dx];
+                    for (int dx = 0; dx < factor; ++dx)
+                        sum += full[(y * factor + dy) * 640 + x * factor + dx];
                 }
-                small.push_back(static_cast<std::uint8_t>((sum + factor * factor / 2) / (factor * factor)));
+                small.push_back(
+                    static_cast<std::uint8_t>((sum + factor * factor / 2) / (factor * factor)));
             }
         }
         EXPECT_TRUE(pixels(gif->SavedImages[0]) == small) << "factor " << factor;
@@ -146,7 +155,8 @@ TEST_F(FrameGif, ShrinkingTakesTheMeanLightOfEachBlock) {
 
 // The README's animation is what the command beside it makes today.
 TEST_F(FrameGif, TheReadmeAnimationIsWhatItsCommandMakes) {
-    const std::filesystem::path committed = std::filesystem::path(MAREVO_SOURCE_DIR) / "docs/marevo.gif";
+    const std::filesystem::path committed =
+        std::filesystem::path(MAREVO_SOURCE_DIR) / "docs/marevo.gif";
     ASSERT_EQ(run("--gif docs.gif --clock 12700 --seconds 3.6 --fps 20 --shrink 2").exitCode, 0);
     EXPECT_LT(std::filesystem::file_size(committed), 3000000u);
     EXPECT_TRUE(read("docs.gif") == [&] {

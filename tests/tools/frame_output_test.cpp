@@ -1,5 +1,8 @@
 // Where marevo-frame's files go: links, pipes, devices, standard output, a
 // full disk, and a run stopped by a signal.
+#include "tests/support/child_process.h"
+#include "tests/tools/frame_tool_fixture.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -14,9 +17,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "tests/support/child_process.h"
-#include "tests/tools/frame_tool_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -39,7 +39,8 @@ TEST_F(FrameOutput, WritesDevicesAndStandardOutputInPlace) {
     };
     const Case cases[] = {
         {"\"$TOOL\" --out /dev/null", 0, "", false},
-        {"\"$TOOL\" --out /dev/full", 2, "marevo-frame: cannot write /dev/full: No space left on device\n", false},
+        {"\"$TOOL\" --out /dev/full", 2,
+         "marevo-frame: cannot write /dev/full: No space left on device\n", false},
         {"\"$TOOL\" --gif /dev/full --seconds 0.2", 2,
          "marevo-frame: cannot write /dev/full: No space left on device\n", false},
         {"\"$TOOL\" --out /dev/stdout >got.png", 0, "", true},
@@ -48,16 +49,19 @@ TEST_F(FrameOutput, WritesDevicesAndStandardOutputInPlace) {
     };
     for (const Case& c : cases) {
         // A device replaced by a file shows up as an extra line.
-        const std::string commandLine = std::string(c.commandLine) +
-                                        "\nstatus=$?\n"
-                                        "[ -c /dev/null ] && [ -c /dev/full ] && [ -L /dev/stdout ] || "
-                                        "echo 'a device was replaced' >&2\n"
-                                        "exit $status";
-        const ToolResult result = privateMountsWork() ? runWithPrivateDev(commandLine) : runShell(commandLine);
+        const std::string commandLine =
+            std::string(c.commandLine) +
+            "\nstatus=$?\n"
+            "[ -c /dev/null ] && [ -c /dev/full ] && [ -L /dev/stdout ] || "
+            "echo 'a device was replaced' >&2\n"
+            "exit $status";
+        const ToolResult result =
+            privateMountsWork() ? runWithPrivateDev(commandLine) : runShell(commandLine);
         EXPECT_EQ(result.exitCode, c.exitCode) << c.commandLine;
         EXPECT_EQ(result.errors, c.errors) << c.commandLine;
         if (c.wroteFrame) {
-            EXPECT_EQ(decodePng(directory / "got.png").pixels, expectedFrame(0, 0)) << c.commandLine;
+            EXPECT_EQ(decodePng(directory / "got.png").pixels, expectedFrame(0, 0))
+                << c.commandLine;
         }
         fs::remove(directory / "got.png");
         EXPECT_TRUE(files().empty()) << c.commandLine;
@@ -68,7 +72,8 @@ TEST_F(FrameOutput, WritesDevicesAndStandardOutputInPlace) {
 TEST_F(FrameOutput, WritesNoFramesToATerminal) {
     const ToolResult shown = runOnTerminal({"--out", "-"});
     EXPECT_EQ(shown.exitCode, 2);
-    EXPECT_EQ(shown.errors, "marevo-frame: standard output is a terminal: redirect it to a file or a pipe\r\n");
+    EXPECT_EQ(shown.errors,
+              "marevo-frame: standard output is a terminal: redirect it to a file or a pipe\r\n");
     EXPECT_TRUE(files().empty());
 }
 
@@ -76,8 +81,9 @@ TEST_F(FrameOutput, WritesIntoAFifoAndKeepsIt) {
     ASSERT_EQ(mkfifo((directory / "pipe").c_str(), 0600), 0);
     // The reader gives up after a while, so a tool that never opens the FIFO
     // fails the test instead of hanging it.
-    const ToolResult result = runShell("timeout 20 cat pipe >got.png &\n\"$TOOL\" --clock 77 --out pipe\n"
-                                       "status=$?\nwait\nexit $status");
+    const ToolResult result = runShell(
+        "timeout 20 cat pipe >got.png &\n\"$TOOL\" --clock 77 --out pipe\n"
+        "status=$?\nwait\nexit $status");
     EXPECT_EQ(result.exitCode, 0) << result.errors;
     EXPECT_TRUE(fs::is_fifo(fs::symlink_status(directory / "pipe")));
     EXPECT_EQ(decodePng(directory / "got.png").pixels, expectedFrame(77, 77));
@@ -96,7 +102,7 @@ TEST_F(FrameOutput, ReplacesTheFileALinkNamesAndKeepsTheLink) {
         ASSERT_EQ(chown((directory / "folder/old.png").c_str(), owner, owner), 0);
     }
     fs::create_symlink("folder/old.png", directory / "first.png");
-    fs::create_symlink("first.png", directory / "second.png");        // a chain of links
+    fs::create_symlink("first.png", directory / "second.png");              // a chain of links
     fs::create_symlink("../fresh.png", directory / "folder/dangling.png");  // names no file yet
     ASSERT_EQ(run("--clock 5 --out second.png").exitCode, 0);
     ASSERT_EQ(run("--clock 6 --out folder/dangling.png").exitCode, 0);
@@ -110,8 +116,10 @@ TEST_F(FrameOutput, ReplacesTheFileALinkNamesAndKeepsTheLink) {
     ASSERT_EQ(stat((directory / "folder/old.png").c_str(), &status), 0);
     EXPECT_EQ(status.st_uid, owner);
     EXPECT_EQ(decodePng(directory / "fresh.png").pixels, expectedFrame(6, 6));
-    EXPECT_EQ(files(), (std::vector<std::string>{"first.png", "folder", "fresh.png", "second.png"}));
-    EXPECT_EQ(std::distance(fs::directory_iterator(directory / "folder"), fs::directory_iterator()), 2);
+    EXPECT_EQ(files(),
+              (std::vector<std::string>{"first.png", "folder", "fresh.png", "second.png"}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(directory / "folder"), fs::directory_iterator()),
+              2);
 }
 
 // A full disk: one line of the tool's own (no "libpng error" from the
@@ -127,7 +135,8 @@ TEST_F(FrameOutput, AFullDiskGivesOneLineAndLeavesNothing) {
         "ls -A small >left.txt'");
     EXPECT_EQ(result.errors,
               "marevo-frame: cannot write small/f.png: No space left on device\n"
-              "marevo-frame: cannot write small/s-0000.png: No space left on device (0 of 3 frames written)\n"
+              "marevo-frame: cannot write small/s-0000.png: No space left on device (0 of 3 frames "
+              "written)\n"
               "marevo-frame: cannot write small/a.gif: No space left on device\n");
     EXPECT_EQ(read("small-png.txt") + read("small-seq.txt") + read("small-gif.txt"), "2\n2\n2\n");
     EXPECT_EQ(read("left.txt"), "");
@@ -162,10 +171,12 @@ TEST_P(StoppedFrameRun, LeavesOnlyCompleteFiles) {
     struct sigaction inherited = {};
     sigaction(signalNumber, nullptr, &inherited);
     if (inherited.sa_handler == SIG_IGN) {
-        GTEST_SKIP() << "the signal is ignored here (as under nohup), and the tool rightly keeps it so";
+        GTEST_SKIP()
+            << "the signal is ignored here (as under nohup), and the tool rightly keeps it so";
     }
     for (int round = 0; round < 3; ++round) {
-        ChildProcess sequence = startTool({"--frames", "1000", "--out", (directory / "seq.png").string()});
+        ChildProcess sequence =
+            startTool({"--frames", "1000", "--out", (directory / "seq.png").string()});
         ASSERT_TRUE(waitForFiles(*this, 3));
         kill(sequence.pid, signalNumber);
         EXPECT_EQ(waitForExit(sequence, std::chrono::seconds(10)), 128 + signalNumber);
@@ -175,7 +186,8 @@ TEST_P(StoppedFrameRun, LeavesOnlyCompleteFiles) {
         for (const std::string& name : names) {
             EXPECT_TRUE(std::regex_match(name, std::regex("seq-[0-9]{4}\\.png"))) << name;
         }
-        EXPECT_EQ(decodePng(directory / names.back()).pixels.size(), std::size_t{640 * 480}) << names.back();
+        EXPECT_EQ(decodePng(directory / names.back()).pixels.size(), std::size_t{640 * 480})
+            << names.back();
         for (const std::string& name : names) fs::remove(directory / name);
     }
     // A GIF is one file: stopped before its end, nothing of it stays.
@@ -188,8 +200,11 @@ TEST_P(StoppedFrameRun, LeavesOnlyCompleteFiles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, StoppedFrameRun,
-                         testing::Values(StoppedRun{"Interrupt", SIGINT}, StoppedRun{"Terminate", SIGTERM},
+                         testing::Values(StoppedRun{"Interrupt", SIGINT},
+                                         StoppedRun{"Terminate", SIGTERM},
                                          StoppedRun{"HangUp", SIGHUP}),
-                         [](const testing::TestParamInfo<StoppedRun>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<StoppedRun>& info) {
+                             return info.param.name;
+                         });
 
 }  // namespace

@@ -1,5 +1,11 @@
 #include "tests/tools/frame_tool_fixture.h"
 
+#include "effect/effect_tables.h"
+#include "effect/frame_renderer.h"
+#include "effect/image_resource.h"
+#include "resources/embedded_image.h"
+#include "tests/support/image_palette.h"
+
 #include <png.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -12,19 +18,14 @@
 #include <iterator>
 #include <memory>
 
-#include "effect/effect_tables.h"
-#include "effect/frame_renderer.h"
-#include "effect/image_resource.h"
-#include "resources/embedded_image.h"
-#include "tests/support/image_palette.h"
-
 namespace fs = std::filesystem;
 
 void FrameTool::SetUp() {
     // One folder per test; a parameterised test's name holds a '/'.
     std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
     std::replace(name.begin(), name.end(), '/', '-');
-    directory = fs::temp_directory_path() / ("marevo-frame-test-" + std::to_string(::getpid()) + "-" + name);
+    directory = fs::temp_directory_path() /
+                ("marevo-frame-test-" + std::to_string(::getpid()) + "-" + name);
     fs::remove_all(directory);
     fs::create_directories(directory);
 }
@@ -36,7 +37,8 @@ ToolResult FrameTool::runShell(const std::string& commandLine) {
     const fs::path errors = directory / "../" / (directory.filename().string() + ".stderr");
     {
         std::ofstream out(script);
-        out << "cd '" << directory.string() << "' || exit 99\nexport TOOL='" << MAREVO_FRAME_TOOL << "'\n"
+        out << "cd '" << directory.string() << "' || exit 99\nexport TOOL='" << MAREVO_FRAME_TOOL
+            << "'\n"
             << commandLine << "\n";
     }
     const std::string command = "sh '" + script.string() + "' 2>'" + errors.string() + "'";
@@ -69,7 +71,8 @@ ToolResult FrameTool::runWithPrivateDev(const std::string& commandLine) {
     const ToolResult result = runShell(
         "exec unshare -m sh -c 'mount -t tmpfs -o mode=755 marevo-dev /dev && "
         "mknod -m 666 /dev/null c 1 3 && mknod -m 666 /dev/full c 1 7 && "
-        "ln -s /proc/self/fd/1 /dev/stdout && exec sh \"$0\"' '" + inner.string() + "'");
+        "ln -s /proc/self/fd/1 /dev/stdout && exec sh \"$0\"' '" +
+        inner.string() + "'");
     fs::remove(inner);
     return result;
 }
@@ -81,14 +84,16 @@ ToolResult FrameTool::runOnTerminal(const std::vector<std::string>& arguments) {
     if (child == 0) {
         if (chdir(directory.c_str()) != 0) _exit(99);
         std::vector<char*> argv{const_cast<char*>(MAREVO_FRAME_TOOL)};
-        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
         argv.push_back(nullptr);
         execv(MAREVO_FRAME_TOOL, argv.data());
         _exit(98);
     }
     std::string shown;
     char buffer[4096];
-    for (ssize_t got; (got = ::read(terminal, buffer, sizeof buffer)) > 0;) shown.append(buffer, got);
+    for (ssize_t got; (got = ::read(terminal, buffer, sizeof buffer)) > 0;)
+        shown.append(buffer, got);
     close(terminal);
     int status = 0;
     waitpid(child, &status, 0);
@@ -97,7 +102,8 @@ ToolResult FrameTool::runOnTerminal(const std::vector<std::string>& arguments) {
 
 std::vector<std::string> FrameTool::files() const {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(directory)) names.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(directory))
+        names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -116,7 +122,8 @@ namespace {
 
 DecodedPng decodePng(const fs::path& path) {
     DecodedPng image;
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
+                                                               &std::fclose);
     if (!file) return image;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, onPngError, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -127,15 +134,18 @@ DecodedPng decodePng(const fs::path& path) {
     png_init_io(png, file.get());
     png_read_info(png, info);
     png_uint_32 width = 0, height = 0;
-    png_get_IHDR(png, info, &width, &height, &image.depth, &image.colourType, nullptr, nullptr, nullptr);
+    png_get_IHDR(png, info, &width, &height, &image.depth, &image.colourType, nullptr, nullptr,
+                 nullptr);
     image.width = width;
     image.height = height;
     png_colorp colours = nullptr;
     int count = 0;
     png_get_PLTE(png, info, &colours, &count);
-    for (int i = 0; i < count; ++i) image.palette.push_back({colours[i].red, colours[i].green, colours[i].blue});
+    for (int i = 0; i < count; ++i)
+        image.palette.push_back({colours[i].red, colours[i].green, colours[i].blue});
     image.pixels.resize(static_cast<std::size_t>(width) * height);
-    for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, image.pixels.data() + y * width, nullptr);
+    for (png_uint_32 y = 0; y < height; ++y)
+        png_read_row(png, image.pixels.data() + y * width, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     return image;
 }
@@ -157,8 +167,8 @@ std::vector<std::uint8_t> expectedFrame(std::uint32_t lightClock, std::uint32_t 
 std::vector<Rgb> imagePalette() {
     std::vector<Rgb> colours;
     for (const std::uint32_t rgb : convertedPalette(MAREVO_IMAGE_FILE)) {
-        colours.push_back({static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
-                           static_cast<std::uint8_t>(rgb)});
+        colours.push_back({static_cast<std::uint8_t>(rgb >> 16),
+                           static_cast<std::uint8_t>(rgb >> 8), static_cast<std::uint8_t>(rgb)});
     }
     return colours;
 }

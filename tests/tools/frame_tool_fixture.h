@@ -1,6 +1,8 @@
 // Runs marevo-frame in a fresh folder of its own and reads what it wrote.
 #pragma once
 
+#include "effect/frame_types.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -8,8 +10,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include "effect/frame_types.h"
 
 struct ToolResult {
     int exitCode;  // -1 when the tool did not exit normally

@@ -1,4 +1,6 @@
 // marevo-frame's PNGs and command line.
+#include "tests/tools/frame_tool_fixture.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -6,8 +8,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include "tests/tools/frame_tool_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -30,7 +30,8 @@ TEST_F(FrameTool, WritesAnIndexedFrameInTheImagesPalette) {
 TEST_F(FrameTool, WritesANumberedSequenceThatWrapsWithTheClock) {
     ASSERT_EQ(run("--clock 4294967290 --frames 3 --step 5 --out seq.png").exitCode, 0);
     EXPECT_EQ(files(), (std::vector<std::string>{"seq-0000.png", "seq-0001.png", "seq-0002.png"}));
-    EXPECT_EQ(decodePng(directory / "seq-0001.png").pixels, expectedFrame(4294967295u, 4294967295u));
+    EXPECT_EQ(decodePng(directory / "seq-0001.png").pixels,
+              expectedFrame(4294967295u, 4294967295u));
     EXPECT_EQ(decodePng(directory / "seq-0002.png").pixels, expectedFrame(4, 4));
 }
 
@@ -52,7 +53,8 @@ TEST_F(FrameTool, RejectsBadCommandLinesWithOneLineAndNoFile) {
         {"--step '' --frames 2 --out f.png", "--step"},
         {"--clock 0", "--out"},
         {"--out ''", "empty file name"},
-        {"--out no/such/folder/f.png", "cannot write no/such/folder/f.png: No such file or directory"},
+        {"--out no/such/folder/f.png",
+         "cannot write no/such/folder/f.png: No such file or directory"},
         {"--out folder", "cannot write folder: Is a directory"},
         {"--out folder/", "cannot write folder/: Is a directory"},
         {"--out .", "cannot write .: Is a directory"},
@@ -66,8 +68,10 @@ TEST_F(FrameTool, RejectsBadCommandLinesWithOneLineAndNoFile) {
         {"--gif a.gif --seconds -1", "--seconds"},
         {"--gif a.gif --seconds 1 --fps 0", "--fps needs a rate from 1 to 50"},
         {"--gif a.gif --seconds 1 --fps 51", "--fps needs a rate from 1 to 50"},
-        {"--gif a.gif --seconds 0.01", "--seconds and --fps give 0 frames; the GIF needs a count from 1 to 100000"},
-        {"--gif a.gif --seconds 4001", "give 100025 frames; the GIF needs a count from 1 to 100000"},
+        {"--gif a.gif --seconds 0.01",
+         "--seconds and --fps give 0 frames; the GIF needs a count from 1 to 100000"},
+        {"--gif a.gif --seconds 4001",
+         "give 100025 frames; the GIF needs a count from 1 to 100000"},
         {"--gif a.gif --seconds 1 --shrink 3", "--shrink needs 1, 2 or 4"},
         {"--gif a.gif --seconds 1 --out f.png", "either --out"},
         {"--gif a.gif --seconds 1 --frames 3", "--frames and --step make PNG sequences"},
@@ -76,12 +80,14 @@ TEST_F(FrameTool, RejectsBadCommandLinesWithOneLineAndNoFile) {
         {"--out f.png --fps 10", "are for a GIF"},
         {"--gif ''", "empty file name after --gif"},
         {"--gif folder --seconds 1", "cannot write folder: Is a directory"},
-        {"--gif no/such/folder/a.gif --seconds 1", "cannot write no/such/folder/a.gif: No such file"},
+        {"--gif no/such/folder/a.gif --seconds 1",
+         "cannot write no/such/folder/a.gif: No such file"},
     };
     for (const auto& [arguments, reason] : cases) {
         const ToolResult result = run(arguments);
         EXPECT_EQ(result.exitCode, 2) << arguments;
-        EXPECT_NE(result.errors.find(reason), std::string::npos) << arguments << ": " << result.errors;
+        EXPECT_NE(result.errors.find(reason), std::string::npos)
+            << arguments << ": " << result.errors;
         EXPECT_EQ(result.errors.rfind("marevo-frame: ", 0), 0u) << result.errors;
         EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1) << result.errors;
         EXPECT_EQ(files(), std::vector<std::string>{"folder"}) << arguments;
@@ -106,7 +112,8 @@ TEST_F(FrameTool, ASequenceThatFailsPartWayKeepsTheFramesWrittenAndSaysHowMany) 
     fs::create_directories(directory / "seq-0002.png");  // frame 2 cannot be written
     const ToolResult result = run("--frames 5 --step 7 --out seq.png");
     EXPECT_EQ(result.exitCode, 2);
-    EXPECT_EQ(result.errors, "marevo-frame: cannot write seq-0002.png: Is a directory (2 of 5 frames written)\n");
+    EXPECT_EQ(result.errors,
+              "marevo-frame: cannot write seq-0002.png: Is a directory (2 of 5 frames written)\n");
     EXPECT_EQ(files(), (std::vector<std::string>{"seq-0000.png", "seq-0001.png", "seq-0002.png"}));
     EXPECT_EQ(decodePng(directory / "seq-0001.png").pixels, expectedFrame(7, 7));
 }

@@ -1,3 +1,6 @@
+#include "resources/embedded_image.h"
+#include "tools/image/image_generator.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -5,9 +8,6 @@
 #include <iterator>
 #include <set>
 #include <vector>
-
-#include "resources/embedded_image.h"
-#include "tools/image/image_generator.h"
 
 namespace {
 
@@ -27,7 +27,8 @@ protected:
 TEST_F(Image, GeneratorStillMakesTheCommittedAndEmbeddedBytes) {
     ASSERT_EQ(file.size(), 66314u);
     EXPECT_EQ(file, committedImage()) << "regenerate resources/marevo.rix with marevo-image";
-    EXPECT_TRUE(std::equal(file.begin(), file.end(), embeddedImage, embeddedImage + embeddedImageSize));
+    EXPECT_TRUE(
+        std::equal(file.begin(), file.end(), embeddedImage, embeddedImage + embeddedImageSize));
 }
 
 TEST_F(Image, HeaderAndPaletteFollowTheLayout) {
@@ -50,7 +51,8 @@ TEST_F(Image, PixelsHaveTheSpheresStatedProperties) {
             values.insert(v);
             ASSERT_LE(v, 239);
             if (v == 239) {
-                EXPECT_TRUE(r >= 66 && r <= 113 && c >= 70 && c <= 120) << "239 at " << r << "," << c;
+                EXPECT_TRUE(r >= 66 && r <= 113 && c >= 70 && c <= 120)
+                    << "239 at " << r << "," << c;
             }
             if (v != 0) {
                 top = std::min(top, r);

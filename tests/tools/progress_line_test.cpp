@@ -1,13 +1,14 @@
 // The progress line of long runs: what it says, when it shows, and that
 // only a terminal gets it.
+#include "tools/frame/progress_line.h"
+
+#include "tests/tools/frame_tool_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <string>
-
-#include "tests/tools/frame_tool_fixture.h"
-#include "tools/frame/progress_line.h"
 
 namespace {
 
@@ -62,7 +63,8 @@ TEST(ProgressLine, ShowsNothingWhereStderrIsNoTerminal) {
 // The tool on a terminal shows the line during a long GIF and erases it;
 // with stderr in a file the same run writes nothing there.
 TEST_F(FrameTool, ShowsProgressOnATerminalOnly) {
-    const std::vector<std::string> arguments{"--gif", "a.gif", "--seconds", "24"};  // 600 frames, seconds of work
+    const std::vector<std::string> arguments{"--gif", "a.gif", "--seconds",
+                                             "24"};  // 600 frames, seconds of work
     const ToolResult shown = runOnTerminal(arguments);
     EXPECT_EQ(shown.exitCode, 0) << shown.errors;
     EXPECT_NE(shown.errors.find("\rmarevo-frame: "), std::string::npos) << shown.errors;

@@ -19,7 +19,8 @@ std::uint32_t u32(const std::vector<std::uint8_t>& b, std::size_t at) {
 
 std::optional<std::size_t> fileOffset(const PeImage& image, std::uint32_t rva) {
     for (const auto& s : image.sections) {
-        if (rva >= s.virtualAddress && rva < s.virtualAddress + std::max(s.virtualSize, s.rawSize)) {
+        if (rva >= s.virtualAddress &&
+            rva < s.virtualAddress + std::max(s.virtualSize, s.rawSize)) {
             return s.rawOffset + (rva - s.virtualAddress);
         }
     }
@@ -28,8 +29,8 @@ std::optional<std::size_t> fileOffset(const PeImage& image, std::uint32_t rva) {
 
 // The entry with the given id in the resource directory at dirOffset (from
 // the start of the resource section), or the first one when id is 0.
-std::optional<std::uint32_t> directoryEntry(const PeImage& image, std::size_t base, std::uint32_t dirOffset,
-                                            std::uint16_t id) {
+std::optional<std::uint32_t> directoryEntry(const PeImage& image, std::size_t base,
+                                            std::uint32_t dirOffset, std::uint16_t id) {
     const std::size_t dir = base + dirOffset;
     const int count = u16(image.bytes, dir + 12) + u16(image.bytes, dir + 14);
     for (int i = 0; i < count; ++i) {
@@ -84,7 +85,8 @@ std::optional<PeImage> readPeImage(const std::string& path) {
     return image;
 }
 
-std::optional<std::vector<std::uint8_t>> findResource(const PeImage& image, std::uint16_t type, std::uint16_t id) {
+std::optional<std::vector<std::uint8_t>> findResource(const PeImage& image, std::uint16_t type,
+                                                      std::uint16_t id) {
     const auto base = fileOffset(image, image.resourceRva);
     if (!base) return std::nullopt;
     auto level = directoryEntry(image, *base, 0, type);
@@ -97,8 +99,9 @@ std::optional<std::vector<std::uint8_t>> findResource(const PeImage& image, std:
     const auto data = fileOffset(image, u32(image.bytes, dataEntry));
     const std::uint32_t size = u32(image.bytes, dataEntry + 4);
     if (!data || *data + size > image.bytes.size()) return std::nullopt;
-    return std::vector<std::uint8_t>(image.bytes.begin() + static_cast<std::ptrdiff_t>(*data),
-                                     image.bytes.begin() + static_cast<std::ptrdiff_t>(*data + size));
+    return std::vector<std::uint8_t>(
+        image.bytes.begin() + static_cast<std::ptrdiff_t>(*data),
+        image.bytes.begin() + static_cast<std::ptrdiff_t>(*data + size));
 }
 
 std::optional<std::string> findString(const PeImage& image, std::uint16_t id) {
@@ -118,7 +121,8 @@ std::optional<std::string> findVersionString(const PeImage& image, const std::st
     std::vector<std::uint8_t> wideKey;
     for (char c : key) wideKey.insert(wideKey.end(), {static_cast<std::uint8_t>(c), 0});
     wideKey.insert(wideKey.end(), {0, 0});
-    const auto found = std::search(version->begin(), version->end(), wideKey.begin(), wideKey.end());
+    const auto found =
+        std::search(version->begin(), version->end(), wideKey.begin(), wideKey.end());
     if (found == version->end()) return std::nullopt;
     // The value follows the key, aligned to four bytes within the record.
     std::size_t at = static_cast<std::size_t>(found - version->begin()) + wideKey.size();

@@ -25,7 +25,8 @@ struct PeImage {
 std::optional<PeImage> readPeImage(const std::string& path);
 
 // The data of the first language of resource (type, id), both numeric.
-std::optional<std::vector<std::uint8_t>> findResource(const PeImage& image, std::uint16_t type, std::uint16_t id);
+std::optional<std::vector<std::uint8_t>> findResource(const PeImage& image, std::uint16_t type,
+                                                      std::uint16_t id);
 
 // String id of the string table, as UTF-8 (ASCII is all we need).
 std::optional<std::string> findString(const PeImage& image, std::uint16_t id);

@@ -17,7 +17,8 @@ bool insideShown(int x, int y) {
 
 }  // namespace
 
-SaverScreenshot examineScreenshot(const RgbImage& image, const std::array<std::uint32_t, 256>& palette) {
+SaverScreenshot examineScreenshot(const RgbImage& image,
+                                  const std::array<std::uint32_t, 256>& palette) {
     SaverScreenshot result;
     if (image.width != 640 || image.height != 480) return result;
     const std::set<std::uint32_t> paletteColours(palette.begin(), palette.end());
@@ -36,7 +37,8 @@ SaverScreenshot examineScreenshot(const RgbImage& image, const std::array<std::u
     }
     result.distinctColours = static_cast<int>(shownColours.size());
     for (std::uint32_t colour : shownColours) {
-        const int smallest = std::min({int(colour >> 16 & 0xFF), int(colour >> 8 & 0xFF), int(colour & 0xFF)});
+        const int smallest =
+            std::min({int(colour >> 16 & 0xFF), int(colour >> 8 & 0xFF), int(colour & 0xFF)});
         result.brightestMinimum = std::max(result.brightestMinimum, smallest);
     }
     result.bandUniform = bandColours.size() == 1;

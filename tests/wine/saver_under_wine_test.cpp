@@ -1,4 +1,7 @@
 // Marevo.scr as a user meets it, run under Wine on a private X screen.
+#include "tests/wine/saver_frame.h"
+#include "tests/wine/wine_session.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -6,9 +9,6 @@
 #include <functional>
 #include <sstream>
 #include <thread>
-
-#include "tests/wine/saver_frame.h"
-#include "tests/wine/wine_session.h"
 
 namespace {
 
@@ -38,9 +38,11 @@ protected:
         const std::string missing = missingWineTool(tools);
         if (!missing.empty()) GTEST_SKIP() << "Wine tests skipped: " << missing;
         ASSERT_TRUE(std::filesystem::exists(tools.saver))
-            << tools.saver << " is missing; build it with: cmake --preset windows && cmake --build build/windows";
+            << tools.saver
+            << " is missing; build it with: cmake --preset windows && cmake --build build/windows";
         ASSERT_TRUE(std::filesystem::exists(tools.prefix + "/system.reg"))
-            << "the Wine prefix " << tools.prefix << " was not prepared (ctest runs wine_prefix_setup first)";
+            << "the Wine prefix " << tools.prefix
+            << " was not prepared (ctest runs wine_prefix_setup first)";
 
         logDir = freshTestLogDir(tools);
     }
@@ -65,7 +67,9 @@ protected:
         return runXdotool(tools, screen, arguments, log("xdotool.out"));
     }
 
-    bool saverStillRunningAfterGrace() { return !waitForExit(saver, stillRunningGrace).has_value(); }
+    bool saverStillRunningAfterGrace() {
+        return !waitForExit(saver, stillRunningGrace).has_value();
+    }
 
     // After input that ends the saver: exit code 0 within the limit; the
     // time it took is recorded under `property`.
@@ -90,7 +94,9 @@ protected:
         return false;
     }
 
-    void keepScreenshot(const RgbImage& shot, const std::string& file) { writePng(shot, log(file)); }
+    void keepScreenshot(const RgbImage& shot, const std::string& file) {
+        writePng(shot, log(file));
+    }
 
     WineTools tools;
     VirtualScreen screen;
@@ -106,13 +112,14 @@ struct CommandLineCase {
 
 void PrintTo(const CommandLineCase& c, std::ostream* out) { *out << commandLine(c.arguments); }
 
-std::string caseName(const testing::TestParamInfo<CommandLineCase>& info) { return info.param.name; }
+std::string caseName(const testing::TestParamInfo<CommandLineCase>& info) {
+    return info.param.name;
+}
 
 // ---------------------------------------------------------------------------
 // Configuration and preview requests: exit code 1 at once, no window, no mode
 // change. On a screen where the mode cannot be set, so that a saver that
 // wrongly went on would block on its failure box instead of passing.
-
 
 class EndsAtOnce : public SaverUnderWine, public testing::WithParamInterface<CommandLineCase> {};
 
@@ -130,12 +137,14 @@ TEST_P(EndsAtOnce, WithExitCodeOneAndNothingShown) {
     RecordProperty("exit_ms", static_cast<int>(end.waited.count()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ConfigurationAndPreview, EndsAtOnce,
-    testing::Values(CommandLineCase{"SlashLowerC", {"/c"}}, CommandLineCase{"SlashUpperC", {"/C"}},
-                    CommandLineCase{"DashP", {"-p"}}, CommandLineCase{"SlashPThenWindow", {"/p", "1234"}},
-                    CommandLineCase{"SlashCColonWindow", {"/c:1234"}}, CommandLineCase{"ColonsBeforeSlashP", {"::/p"}}),
-    caseName);
+INSTANTIATE_TEST_SUITE_P(ConfigurationAndPreview, EndsAtOnce,
+                         testing::Values(CommandLineCase{"SlashLowerC", {"/c"}},
+                                         CommandLineCase{"SlashUpperC", {"/C"}},
+                                         CommandLineCase{"DashP", {"-p"}},
+                                         CommandLineCase{"SlashPThenWindow", {"/p", "1234"}},
+                                         CommandLineCase{"SlashCColonWindow", {"/c:1234"}},
+                                         CommandLineCase{"ColonsBeforeSlashP", {"::/p"}}),
+                         caseName);
 
 // ---------------------------------------------------------------------------
 // Every other command line runs the saver on 640 x 480 x 8.
@@ -146,7 +155,8 @@ TEST_P(RunsTheSaver, ShowsTheLitReliefUntilAKey) {
     startScreen(640, 480);
     startSaverWith(GetParam().arguments);
     RgbImage first;
-    ASSERT_TRUE(waitUntilDrawing(first)) << "no lit relief on the screen within " << saverUpLimit.count() << " s";
+    ASSERT_TRUE(waitUntilDrawing(first))
+        << "no lit relief on the screen within " << saverUpLimit.count() << " s";
     std::this_thread::sleep_for(500ms);
     const RgbImage second = captureScreen(screen);
     keepScreenshot(first, "first.png");
@@ -158,9 +168,11 @@ TEST_P(RunsTheSaver, ShowsTheLitReliefUntilAKey) {
         EXPECT_EQ(seen.foreignPixels, 0) << "colours that are not in the image's palette";
         EXPECT_GE(seen.distinctColours, 64) << "too few shades for a lit relief";
         EXPECT_GE(seen.brightestMinimum, 224) << "no bright spot";
-        EXPECT_TRUE(seen.bandUniform) << "the two-pixel band outside the shown rectangle was drawn on";
+        EXPECT_TRUE(seen.bandUniform)
+            << "the two-pixel band outside the shown rectangle was drawn on";
     }
-    EXPECT_EQ(examineScreenshot(first, palette).bandColour, examineScreenshot(second, palette).bandColour);
+    EXPECT_EQ(examineScreenshot(first, palette).bandColour,
+              examineScreenshot(second, palette).bandColour);
     EXPECT_GT(changedPixels(first, second), 1000) << "the frame does not move";
     collectWindowEvents(screen);
     EXPECT_GE(screen.mappedWindows, 1);
@@ -170,7 +182,8 @@ TEST_P(RunsTheSaver, ShowsTheLitReliefUntilAKey) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RunRequests, RunsTheSaver,
-                         testing::Values(CommandLineCase{"SlashS", {"/s"}}, CommandLineCase{"NoArgument", {}},
+                         testing::Values(CommandLineCase{"SlashS", {"/s"}},
+                                         CommandLineCase{"NoArgument", {}},
                                          CommandLineCase{"WholeTokenOnly", {"/CONFIG"}}),
                          caseName);
 
@@ -209,7 +222,9 @@ TEST_P(MouseRules, OnlyAMoveAwayFromTheOriginEndsTheSaver) {
 
 INSTANTIATE_TEST_SUITE_P(OnePixelAway, MouseRules,
                          testing::Values(OnePixel{"InX", 1, 0}, OnePixel{"InY", 0, 1}),
-                         [](const testing::TestParamInfo<OnePixel>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<OnePixel>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // ---------------------------------------------------------------------------
 // A screen whose mode cannot be set: the failure box, then exit code 0, and
@@ -230,7 +245,8 @@ TEST_F(SaverUnderWine, ReportsAFailedModeChangeInABoxAndEnds) {
     while (box.id == 0 && std::chrono::steady_clock::now() < deadline && isRunning(saver)) {
         std::istringstream found(xdotool({"search", "--name", "^Marevo 1\\.1$"}).value_or(""));
         for (long id = 0; found >> id;) {
-            std::istringstream shell(xdotool({"getwindowgeometry", "--shell", std::to_string(id)}).value_or(""));
+            std::istringstream shell(
+                xdotool({"getwindowgeometry", "--shell", std::to_string(id)}).value_or(""));
             WindowGeometry seen{id};
             for (std::string line; std::getline(shell, line);) {
                 if (line.rfind("WIDTH=", 0) == 0) seen.width = std::stoi(line.substr(6));
@@ -242,7 +258,8 @@ TEST_F(SaverUnderWine, ReportsAFailedModeChangeInABoxAndEnds) {
     }
     ASSERT_NE(box.id, 0) << "no box titled \"Marevo 1.1\" appeared";
     keepScreenshot(captureScreen(screen), "box.png");
-    ASSERT_TRUE(saverStillRunningAfterGrace()) << "the program did not wait for the box to be answered";
+    ASSERT_TRUE(saverStillRunningAfterGrace())
+        << "the program did not wait for the box to be answered";
 
     ASSERT_TRUE(xdotool({"key", "Return"}));
     const TimedExit end = waitTimed(saver, 10s);

@@ -2,14 +2,14 @@
 // 64-bit GUI program that needs no DLL beyond the system's and imports only
 // those the loader never looks for beside it, the image as
 // RCDATA 102, the name Windows lists it by, its version and its manifest.
+#include "tests/wine/pe_image.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
-
-#include "tests/wine/pe_image.h"
 
 namespace {
 
@@ -18,14 +18,16 @@ protected:
     void SetUp() override {
         auto read = readPeImage(MAREVO_WINDOWS_SCR);
         ASSERT_TRUE(read.has_value()) << MAREVO_WINDOWS_SCR
-            << " is missing or not a PE file; build it with: cmake --preset windows && cmake --build build/windows";
+                                      << " is missing or not a PE file; build it with: cmake "
+                                         "--preset windows && cmake --build build/windows";
         image = std::move(*read);
     }
     PeImage image;
 };
 
 std::string lowered(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     return text;
 }
 
@@ -52,11 +54,12 @@ TEST_F(ScrFile, IsA64BitGuiProgramLinkedStatically) {
 // list, less the 32-bit layer's own).
 TEST_F(ScrFile, ImportsOnlyKnownDllsSoNothingIsTakenFromItsFolder) {
     const std::vector<std::string> knownDlls = {
-        "advapi32.dll", "clbcatq.dll",  "combase.dll",  "comdlg32.dll", "coml2.dll",    "difxapi.dll",
-        "gdi32.dll",    "gdiplus.dll",  "imagehlp.dll", "imm32.dll",    "kernel32.dll", "msctf.dll",
-        "msvcrt.dll",   "normaliz.dll", "nsi.dll",      "ole32.dll",    "oleaut32.dll",
-        "psapi.dll",    "rpcrt4.dll",   "sechost.dll",  "setupapi.dll", "shcore.dll",   "shell32.dll",
-        "shlwapi.dll",  "user32.dll",   "wldap32.dll",  "ws2_32.dll"};
+        "advapi32.dll", "clbcatq.dll",  "combase.dll", "comdlg32.dll", "coml2.dll",
+        "difxapi.dll",  "gdi32.dll",    "gdiplus.dll", "imagehlp.dll", "imm32.dll",
+        "kernel32.dll", "msctf.dll",    "msvcrt.dll",  "normaliz.dll", "nsi.dll",
+        "ole32.dll",    "oleaut32.dll", "psapi.dll",   "rpcrt4.dll",   "sechost.dll",
+        "setupapi.dll", "shcore.dll",   "shell32.dll", "shlwapi.dll",  "user32.dll",
+        "wldap32.dll",  "ws2_32.dll"};
     ASSERT_FALSE(image.importedDlls.empty());
     for (const auto& dll : image.importedDlls) {
         EXPECT_NE(std::find(knownDlls.begin(), knownDlls.end(), lowered(dll)), knownDlls.end())
@@ -70,7 +73,8 @@ TEST_F(ScrFile, ImportsOnlyKnownDllsSoNothingIsTakenFromItsFolder) {
 
 TEST_F(ScrFile, CarriesTheImageAsRcdata102) {
     std::ifstream in(MAREVO_IMAGE_FILE, std::ios::binary);
-    const std::vector<std::uint8_t> imageFile((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<std::uint8_t> imageFile((std::istreambuf_iterator<char>(in)),
+                                              std::istreambuf_iterator<char>());
     ASSERT_EQ(imageFile.size(), 66314u);
     const auto resource = findResource(image, 10, 102);  // RT_RCDATA
     ASSERT_TRUE(resource.has_value());

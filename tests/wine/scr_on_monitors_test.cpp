@@ -3,15 +3,15 @@
 // under the same GUID and drives them all through the primary monitor, so
 // the saver has one display: the primary, in 640 x 480; the others keep
 // their modes. On every count it must draw there and end on a key with 0.
+#include "tests/support/monitor_desktop.h"
+#include "tests/wine/saver_frame.h"
+#include "tests/wine/wine_session.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <thread>
-
-#include "tests/support/monitor_desktop.h"
-#include "tests/wine/saver_frame.h"
-#include "tests/wine/wine_session.h"
 
 namespace {
 
@@ -37,7 +37,8 @@ protected:
         if (!noDesktop.empty()) GTEST_SKIP() << "monitor desktop tests skipped: " << noDesktop;
         ASSERT_FALSE(std::string(MAREVO_XRANDR).empty()) << "xrandr is needed";
         ASSERT_TRUE(std::filesystem::exists(tools.saver)) << tools.saver << " is missing";
-        ASSERT_TRUE(std::filesystem::exists(tools.prefix + "/system.reg")) << "the Wine prefix was not prepared";
+        ASSERT_TRUE(std::filesystem::exists(tools.prefix + "/system.reg"))
+            << "the Wine prefix was not prepared";
 
         logDir = freshTestLogDir(tools);
         startMonitorDesktop(screen, MAREVO_XORG, MAREVO_MONITORS_CONFIG, log("xorg.log"));
@@ -94,7 +95,8 @@ TEST_P(ScrOnMonitors, DrawsOnThePrimaryAndAKeyEndsItWithZero) {
 
     saver = startSaver(tools, screen, {"/s"}, log("saver.log"));
     const RgbImage first = waitForPrimaryFrame();
-    ASSERT_GT(first.width, 0) << "no lit relief on the primary monitor within " << saverUpLimit.count() << " s";
+    ASSERT_GT(first.width, 0) << "no lit relief on the primary monitor within "
+                              << saverUpLimit.count() << " s";
     std::this_thread::sleep_for(500ms);
     const std::vector<MonitorArea> during = activeMonitors(screen);
     ASSERT_EQ(during.size(), before.size());
@@ -108,7 +110,8 @@ TEST_P(ScrOnMonitors, DrawsOnThePrimaryAndAKeyEndsItWithZero) {
         EXPECT_EQ(seen.foreignPixels, 0) << "colours that are not in the image's palette";
         EXPECT_GE(seen.distinctColours, 64) << "too few shades for a lit relief";
         EXPECT_GE(seen.brightestMinimum, 224) << "no bright spot";
-        EXPECT_TRUE(seen.bandUniform) << "the two-pixel band outside the shown rectangle was drawn on";
+        EXPECT_TRUE(seen.bandUniform)
+            << "the two-pixel band outside the shown rectangle was drawn on";
     }
     EXPECT_GT(changedPixels(first, second), 1000) << "the frame does not move";
     // The other monitors keep their modes.
@@ -134,8 +137,11 @@ TEST_P(ScrOnMonitors, DrawsOnThePrimaryAndAKeyEndsItWithZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, ScrOnMonitors,
-                         testing::Values(MonitorCase{"OneMonitor", 1}, MonitorCase{"TwoMonitors", 2},
+                         testing::Values(MonitorCase{"OneMonitor", 1},
+                                         MonitorCase{"TwoMonitors", 2},
                                          MonitorCase{"ThreeMonitors", 3}),
-                         [](const testing::TestParamInfo<MonitorCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<MonitorCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

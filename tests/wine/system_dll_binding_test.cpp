@@ -5,6 +5,9 @@
 // and neither dropped DLL is ever loaded. And where there is no DirectDraw at
 // all, the saver says so in its usual start-up box instead of the loader
 // refusing to start it.
+#include "tests/wine/saver_frame.h"
+#include "tests/wine/wine_session.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,9 +16,6 @@
 #include <iterator>
 #include <sstream>
 #include <thread>
-
-#include "tests/wine/saver_frame.h"
-#include "tests/wine/wine_session.h"
 
 namespace {
 
@@ -35,9 +35,11 @@ protected:
             GTEST_SKIP() << "the mingw-w64 C compiler was not found when the build was configured";
         }
         ASSERT_TRUE(fs::exists(tools.saver))
-            << tools.saver << " is missing; build it with: cmake --preset windows && cmake --build build/windows";
+            << tools.saver
+            << " is missing; build it with: cmake --preset windows && cmake --build build/windows";
         ASSERT_TRUE(fs::exists(tools.prefix + "/system.reg"))
-            << "the Wine prefix " << tools.prefix << " was not prepared (ctest runs wine_prefix_setup first)";
+            << "the Wine prefix " << tools.prefix
+            << " was not prepared (ctest runs wine_prefix_setup first)";
 
         logDir = freshTestLogDir(tools);
         // The folder a user downloaded the saver to, with the dropped DLLs.
@@ -80,7 +82,8 @@ protected:
     std::vector<std::string> markersLeft() const {
         std::vector<std::string> found;
         for (const auto& entry : fs::directory_iterator(downloads)) {
-            if (entry.path().extension() == ".ran") found.push_back(entry.path().filename().string());
+            if (entry.path().extension() == ".ran")
+                found.push_back(entry.path().filename().string());
         }
         return found;
     }
@@ -144,7 +147,8 @@ TEST_F(SystemDllBinding, WithoutTheMultimediaTimerTheReliefStillMoves) {
     startVirtualScreen(screen, 640, 480, tools.xvfb, log("xvfb.log"));
     startSaverWith({"/s"}, "winmm=");
     RgbImage first;
-    ASSERT_TRUE(waitUntilDrawing(first)) << "no lit relief on the screen within " << saverUpLimit.count() << " s";
+    ASSERT_TRUE(waitUntilDrawing(first))
+        << "no lit relief on the screen within " << saverUpLimit.count() << " s";
     std::this_thread::sleep_for(500ms);
     EXPECT_GT(changedPixels(first, captureScreen(screen)), 1000) << "the frame does not move";
     keyEndsTheSaverWithZero();
@@ -161,19 +165,23 @@ TEST_F(SystemDllBinding, WithoutDirectDrawTheBoxNamesDirectDrawCreateEx) {
     const auto deadline = std::chrono::steady_clock::now() + saverUpLimit;
     while (!boxShown && std::chrono::steady_clock::now() < deadline && isRunning(saver)) {
         std::istringstream found(
-            runXdotool(tools, screen, {"search", "--name", "^Marevo 1\\.1$"}, log("xdotool.out")).value_or(""));
+            runXdotool(tools, screen, {"search", "--name", "^Marevo 1\\.1$"}, log("xdotool.out"))
+                .value_or(""));
         for (long id = 0; found >> id;) {
             std::istringstream shell(
-                runXdotool(tools, screen, {"getwindowgeometry", "--shell", std::to_string(id)}, log("xdotool.out"))
+                runXdotool(tools, screen, {"getwindowgeometry", "--shell", std::to_string(id)},
+                           log("xdotool.out"))
                     .value_or(""));
             for (std::string line; std::getline(shell, line);) {
-                if (line.rfind("WIDTH=", 0) == 0 && std::stoi(line.substr(6)) < 640) boxShown = true;
+                if (line.rfind("WIDTH=", 0) == 0 && std::stoi(line.substr(6)) < 640)
+                    boxShown = true;
             }
         }
         if (!boxShown) std::this_thread::sleep_for(200ms);
     }
     ASSERT_TRUE(boxShown) << "no box titled \"Marevo 1.1\" appeared"
-                          << (isRunning(saver) ? "" : "; the program ended first") << " (see " << log("saver.log") << ")";
+                          << (isRunning(saver) ? "" : "; the program ended first") << " (see "
+                          << log("saver.log") << ")";
     writePng(captureScreen(screen), log("box.png"));
 
     ASSERT_TRUE(runXdotool(tools, screen, {"key", "Return"}, log("xdotool.out")));
@@ -182,8 +190,10 @@ TEST_F(SystemDllBinding, WithoutDirectDrawTheBoxNamesDirectDrawCreateEx) {
     EXPECT_EQ(*end.status, 0);
 
     std::ifstream saverLog(log("saver.log"));
-    const std::string trace((std::istreambuf_iterator<char>(saverLog)), std::istreambuf_iterator<char>());
-    EXPECT_NE(trace.find("L\"DirectDrawCreateEx FAILED\""), std::string::npos) << "the box shows another text";
+    const std::string trace((std::istreambuf_iterator<char>(saverLog)),
+                            std::istreambuf_iterator<char>());
+    EXPECT_NE(trace.find("L\"DirectDrawCreateEx FAILED\""), std::string::npos)
+        << "the box shows another text";
 }
 
 }  // namespace

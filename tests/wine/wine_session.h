@@ -2,20 +2,20 @@
 // test fixture prepared, and the few things a user does to a running saver.
 #pragma once
 
+#include "tests/support/child_process.h"
+#include "tests/support/virtual_screen.h"
+
 #include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "tests/support/child_process.h"
-#include "tests/support/virtual_screen.h"
-
 struct WineTools {
     std::string wine64, wineserver, xvfb, xdotool;
-    std::string prefix;  // prepared by prepare_prefix.sh
-    std::string saver;   // Marevo.scr
-    std::string image; // resources/marevo.rix
-    std::string logRoot; // one folder per test below it
+    std::string prefix;   // prepared by prepare_prefix.sh
+    std::string saver;    // Marevo.scr
+    std::string image;    // resources/marevo.rix
+    std::string logRoot;  // one folder per test below it
 };
 
 // As configured; paths of tools that were not found are empty.
@@ -35,12 +35,14 @@ ChildProcess startSaver(const WineTools& tools, const VirtualScreen& screen,
                         const std::vector<std::string>& arguments, const std::string& logFile);
 
 // Ends every process of the prefix (wineserver -k) and waits for the server.
-void endWineSession(const WineTools& tools, const VirtualScreen& screen, const std::string& logFile);
+void endWineSession(const WineTools& tools, const VirtualScreen& screen,
+                    const std::string& logFile);
 
 // xdotool with the given arguments on the screen; its output, or nothing if
 // it failed or hung.
 std::optional<std::string> runXdotool(const WineTools& tools, const VirtualScreen& screen,
-                                      const std::vector<std::string>& arguments, const std::string& scratchFile);
+                                      const std::vector<std::string>& arguments,
+                                      const std::string& scratchFile);
 
 // Waits until the child ends or the timeout passes; the exit status and the
 // time it took from the call.

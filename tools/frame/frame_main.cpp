@@ -1,9 +1,5 @@
 // marevo-frame: renders frames of the effect for given clock values, without
 // a display, as indexed PNGs in the image's palette or as one animated GIF.
-#include <cstdio>
-#include <string>
-#include <vector>
-
 #include "effect/effect_tables.h"
 #include "effect/frame_renderer.h"
 #include "effect/image_resource.h"
@@ -16,6 +12,10 @@
 #include "tools/frame/shrink_frame.h"
 #include "tools/frame/temporary_cleanup.h"
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 namespace {
 
 FrameBuffer frame;
@@ -24,7 +24,8 @@ Palette palette;
 // Clock arithmetic wraps at 2^32, as the platform's clock does.
 void renderFrameAfter(const FrameOptions& options, std::uint32_t offset) {
     const std::uint32_t lightClock = options.clock + offset;
-    const std::uint32_t scrollClock = (options.hasScrollClock ? options.scrollClock : options.clock) + offset;
+    const std::uint32_t scrollClock =
+        (options.hasScrollClock ? options.scrollClock : options.clock) + offset;
     renderFrameAt(frame, lightClock, scrollClock);
 }
 
@@ -53,7 +54,8 @@ int writePngs(const FrameOptions& options) {
         if (!writePng(name, error)) {
             // The frames before are complete files and stay.
             if (options.sequence) {
-                error += " (" + std::to_string(k) + " of " + std::to_string(options.frames) + " frames written)";
+                error += " (" + std::to_string(k) + " of " + std::to_string(options.frames) +
+                         " frames written)";
             }
             return fail(progress, error);
         }
@@ -69,13 +71,16 @@ int writeGif(const FrameOptions& options) {
     OutputFile file;
     if (!openOutput(options.gif, file, error)) return fail(progress, error);
     GifWriter writer;
-    bool ok = startGif(writer, file, frameWidth / options.shrink, frameHeight / options.shrink, palette, error);
+    bool ok = startGif(writer, file, frameWidth / options.shrink, frameHeight / options.shrink,
+                       palette, error);
     for (std::uint32_t k = 0; ok && k < options.frames; ++k) {
         // Frame k starts k / rate seconds in, to the millisecond.
-        renderFrameAfter(options, static_cast<std::uint32_t>(std::uint64_t{k} * 1000 / options.rate));
+        renderFrameAfter(options,
+                         static_cast<std::uint32_t>(std::uint64_t{k} * 1000 / options.rate));
         const std::uint16_t delay = gifFrameDelay(k, options.rate);
-        ok = options.shrink == 1 ? addGifFrame(writer, frame, delay, error)
-                                 : addGifFrame(writer, shrinkFrame(frame, options.shrink).data(), delay, error);
+        ok = options.shrink == 1
+                 ? addGifFrame(writer, frame, delay, error)
+                 : addGifFrame(writer, shrinkFrame(frame, options.shrink).data(), delay, error);
         updateProgress(progress, k + 1, ProgressLine::Clock::now());
     }
     std::string closeError;

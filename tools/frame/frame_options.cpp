@@ -4,7 +4,8 @@
 
 const char* const frameUsage =
     "usage: marevo-frame --out FILE.png [--clock MS] [--scroll-clock MS] [--frames N --step MS]\n"
-    "       marevo-frame --gif FILE.gif --seconds S [--fps F] [--shrink 1|2|4] [--clock MS] [--scroll-clock MS]\n"
+    "       marevo-frame --gif FILE.gif --seconds S [--fps F] [--shrink 1|2|4] [--clock MS] "
+    "[--scroll-clock MS]\n"
     "FILE may be - for standard output (not with --frames).\n";
 
 namespace {
@@ -33,7 +34,8 @@ bool parseSeconds(const std::string& text, std::uint64_t& milliseconds) {
     if (fraction.size() > 3) return false;
     std::uint64_t seconds = 0, thousandths = 0;
     if (!parseWholeNumber(whole.empty() ? "0" : whole, 999999, seconds)) return false;
-    if (!fraction.empty() && !parseWholeNumber(fraction + std::string(3 - fraction.size(), '0'), 999, thousandths)) {
+    if (!fraction.empty() &&
+        !parseWholeNumber(fraction + std::string(3 - fraction.size(), '0'), 999, thousandths)) {
         return false;
     }
     milliseconds = seconds * 1000 + thousandths;
@@ -41,15 +43,16 @@ bool parseSeconds(const std::string& text, std::uint64_t& milliseconds) {
 }
 
 bool isFlag(const std::string& flag) {
-    for (const char* known : {"--clock", "--scroll-clock", "--frames", "--step", "--out", "--gif", "--seconds", "--fps", "--shrink"}) {
+    for (const char* known : {"--clock", "--scroll-clock", "--frames", "--step", "--out", "--gif",
+                              "--seconds", "--fps", "--shrink"}) {
         if (flag == known) return true;
     }
     return false;
 }
 
 // What the flags given say together, once all are read.
-bool checkCombination(FrameOptions& options, bool stepGiven, bool secondsGiven, bool rateGiven, bool shrinkGiven,
-                      std::string& error) {
+bool checkCombination(FrameOptions& options, bool stepGiven, bool secondsGiven, bool rateGiven,
+                      bool shrinkGiven, std::string& error) {
     if (!options.gif.empty()) {
         if (!options.out.empty()) {
             error = "give either --out for PNGs or --gif for a GIF, not both";
@@ -65,7 +68,8 @@ bool checkCombination(FrameOptions& options, bool stepGiven, bool secondsGiven, 
         }
         const std::uint64_t count = (options.milliseconds * options.rate + 500) / 1000;
         if (count < 1 || count > maxFrameCount) {
-            error = "--seconds and --fps give " + std::to_string(count) + " frames; the GIF needs " + countRange;
+            error = "--seconds and --fps give " + std::to_string(count) +
+                    " frames; the GIF needs " + countRange;
             return false;
         }
         options.frames = static_cast<std::uint32_t>(count);
@@ -124,15 +128,17 @@ bool parseFrameOptions(const std::vector<std::string>& arguments, FrameOptions& 
             options.sequence = true;
         } else if (flag == "--fps") {
             if (!parseWholeNumber(value, maxGifRate, number) || number < 1) {
-                error = "--fps needs a rate from 1 to " + std::to_string(maxGifRate) + " frames a second, not '" +
-                        value + "'";
+                error = "--fps needs a rate from 1 to " + std::to_string(maxGifRate) +
+                        " frames a second, not '" + value + "'";
                 return false;
             }
             options.rate = static_cast<std::uint32_t>(number);
             rateGiven = true;
         } else if (flag == "--shrink") {
             if (value != "1" && value != "2" && value != "4") {
-                error = "--shrink needs 1, 2 or 4 (the GIF's size is 640 x 480 divided by it), not '" + value + "'";
+                error =
+                    "--shrink needs 1, 2 or 4 (the GIF's size is 640 x 480 divided by it), not '" +
+                    value + "'";
                 return false;
             }
             options.shrink = value[0] - '0';
@@ -166,7 +172,8 @@ bool parseFrameOptions(const std::vector<std::string>& arguments, FrameOptions& 
 std::string sequenceFileName(const std::string& out, std::uint32_t index) {
     const std::string suffix = ".png";
     std::string stem = out;
-    if (stem.size() >= suffix.size() && stem.compare(stem.size() - suffix.size(), suffix.size(), suffix) == 0) {
+    if (stem.size() >= suffix.size() &&
+        stem.compare(stem.size() - suffix.size(), suffix.size(), suffix) == 0) {
         stem.erase(stem.size() - suffix.size());
     }
     char number[16];

@@ -18,8 +18,8 @@ struct FrameOptions {
     std::uint32_t frames = 1;
     bool sequence = false;  // --frames given: numbered files
     std::uint32_t step = 40;
-    std::string out;        // the PNG, or the first name of a sequence; "-" for standard output
-    std::string gif;        // --gif given: one animated GIF instead of PNGs
+    std::string out;  // the PNG, or the first name of a sequence; "-" for standard output
+    std::string gif;  // --gif given: one animated GIF instead of PNGs
     std::uint64_t milliseconds = 0;  // --seconds, for a GIF
     std::uint32_t rate = 25;         // --fps, for a GIF
     int shrink = 1;                  // --shrink, for a GIF: 1, 2 or 4

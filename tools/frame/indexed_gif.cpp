@@ -13,22 +13,25 @@ int writeBytes(GifFileType* gif, const GifByteType* bytes, int size) {
 
 std::string gifError(const GifWriter& writer, int code) {
     const char* text = GifErrorString(code);
-    return outputError(*writer.file, std::string("GIF encoder: ") + (text != nullptr ? text : "failed"));
+    return outputError(*writer.file,
+                       std::string("GIF encoder: ") + (text != nullptr ? text : "failed"));
 }
 
 // The extension browsers read as "repeat forever": NETSCAPE2.0, loop count 0.
 bool putLoopForever(GifFileType* gif) {
-    static const GifByteType application[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
+    static const GifByteType application[] = {'N', 'E', 'T', 'S', 'C', 'A',
+                                              'P', 'E', '2', '.', '0'};
     static const GifByteType loop[] = {1, 0, 0};
     return EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
            EGifPutExtensionBlock(gif, sizeof application, application) == GIF_OK &&
-           EGifPutExtensionBlock(gif, sizeof loop, loop) == GIF_OK && EGifPutExtensionTrailer(gif) == GIF_OK;
+           EGifPutExtensionBlock(gif, sizeof loop, loop) == GIF_OK &&
+           EGifPutExtensionTrailer(gif) == GIF_OK;
 }
 
 }  // namespace
 
-bool startGif(GifWriter& writer, OutputFile& file, int width, int height, const ColourEntry* palette,
-              std::string& error) {
+bool startGif(GifWriter& writer, OutputFile& file, int width, int height,
+              const ColourEntry* palette, std::string& error) {
     writer.file = &file;
     writer.width = width;
     writer.height = height;
@@ -58,7 +61,8 @@ bool startGif(GifWriter& writer, OutputFile& file, int width, int height, const 
     return true;
 }
 
-bool addGifFrame(GifWriter& writer, const std::uint8_t* frame, std::uint16_t delay, std::string& error) {
+bool addGifFrame(GifWriter& writer, const std::uint8_t* frame, std::uint16_t delay,
+                 std::string& error) {
     GraphicsControlBlock control = {};
     control.DisposalMode = DISPOSE_DO_NOT;
     control.UserInputFlag = false;
@@ -68,10 +72,11 @@ bool addGifFrame(GifWriter& writer, const std::uint8_t* frame, std::uint16_t del
     const std::size_t size = EGifGCBToExtension(&control, extension);
     // giflib takes the line as writable, but only reads it.
     auto* pixels = const_cast<GifPixelType*>(frame);
-    const bool ok = EGifPutExtension(writer.gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(size), extension) ==
-                        GIF_OK &&
-                    EGifPutImageDesc(writer.gif, 0, 0, writer.width, writer.height, false, nullptr) == GIF_OK &&
-                    EGifPutLine(writer.gif, pixels, writer.width * writer.height) == GIF_OK;
+    const bool ok =
+        EGifPutExtension(writer.gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(size), extension) ==
+            GIF_OK &&
+        EGifPutImageDesc(writer.gif, 0, 0, writer.width, writer.height, false, nullptr) == GIF_OK &&
+        EGifPutLine(writer.gif, pixels, writer.width * writer.height) == GIF_OK;
     if (!ok) {
         error = gifError(writer, writer.gif->Error);
         return false;

@@ -4,11 +4,11 @@
 // memory than a short one.
 #pragma once
 
-#include <cstdint>
-#include <string>
-
 #include "effect/frame_types.h"
 #include "tools/frame/output_file.h"
+
+#include <cstdint>
+#include <string>
 
 struct GifFileType;
 
@@ -20,10 +20,11 @@ struct GifWriter {
 
 // Each returns false with a one-line reason on failure; after one, call
 // closeGif and abandon the output.
-bool startGif(GifWriter& writer, OutputFile& file, int width, int height, const ColourEntry* palette,
-              std::string& error);
+bool startGif(GifWriter& writer, OutputFile& file, int width, int height,
+              const ColourEntry* palette, std::string& error);
 // frame: width x height indices. delay: how long it shows, in hundredths of a second.
-bool addGifFrame(GifWriter& writer, const std::uint8_t* frame, std::uint16_t delay, std::string& error);
+bool addGifFrame(GifWriter& writer, const std::uint8_t* frame, std::uint16_t delay,
+                 std::string& error);
 // Writes the GIF's end (when complete) and frees the encoder.
 bool closeGif(GifWriter& writer, std::string& error);
 

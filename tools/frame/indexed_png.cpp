@@ -30,7 +30,8 @@ void flushBytes(png_structp) {}
 bool encodeIndexedPng(OutputFile& file, const std::uint8_t* frame, const ColourEntry* palette,
                       std::string& error) {
     Encoding encoding{&file, {}};
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &encoding, onPngError, onPngWarning);
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, &encoding, onPngError, onPngWarning);
     if (png == nullptr) {
         error = outputError(file, "out of memory");
         return false;

@@ -1,11 +1,11 @@
 // Writes a 640 x 480 frame of palette indices as an 8-bit indexed PNG.
 #pragma once
 
-#include <cstdint>
-#include <string>
-
 #include "effect/frame_types.h"
 #include "tools/frame/output_file.h"
+
+#include <cstdint>
+#include <string>
 
 // Encodes into an open output. On failure returns false with a one-line
 // reason; libpng's own messages come here rather than to stderr.

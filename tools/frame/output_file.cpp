@@ -1,5 +1,7 @@
 #include "tools/frame/output_file.h"
 
+#include "tools/frame/temporary_cleanup.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,8 +10,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-
-#include "tools/frame/temporary_cleanup.h"
 
 namespace {
 
@@ -65,7 +65,8 @@ bool openStandardOutput(OutputFile& file, std::string& error) {
 
 // replaced: the file being replaced, whose permissions (and, where allowed,
 // owner) the new one keeps; none for a new name.
-bool openTemporary(const std::string& target, const struct stat* replaced, OutputFile& file, std::string& error) {
+bool openTemporary(const std::string& target, const struct stat* replaced, OutputFile& file,
+                   std::string& error) {
     std::string temporary = folderOf(target) + "/" + temporaryPattern;
     holdSignals();
     const int descriptor = mkstemp(temporary.data());
@@ -194,5 +195,6 @@ void abandonOutput(OutputFile& file) {
 }
 
 std::string outputError(const OutputFile& file, const std::string& otherwise) {
-    return cannotWrite(file.name, file.writeError != 0 ? std::strerror(file.writeError) : otherwise);
+    return cannotWrite(file.name,
+                       file.writeError != 0 ? std::strerror(file.writeError) : otherwise);
 }

@@ -15,7 +15,7 @@ struct OutputFile {
     std::string target;     // the file the temporary becomes
     std::string temporary;  // empty when written in place
     std::FILE* stream = nullptr;
-    int writeError = 0;     // errno of the first write that failed
+    int writeError = 0;  // errno of the first write that failed
 };
 
 // Opens the output. On failure returns false with "cannot write NAME: why".

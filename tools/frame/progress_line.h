@@ -22,7 +22,8 @@ struct ProgressLine {
 };
 
 // terminal: where the line goes if it is a terminal (stderr).
-ProgressLine startProgress(std::FILE* terminal, std::uint32_t total, ProgressLine::Clock::time_point now);
+ProgressLine startProgress(std::FILE* terminal, std::uint32_t total,
+                           ProgressLine::Clock::time_point now);
 void updateProgress(ProgressLine& line, std::uint32_t done, ProgressLine::Clock::time_point now);
 // Erases the line, so that what follows (a message, the prompt) starts clean.
 void endProgress(ProgressLine& line);

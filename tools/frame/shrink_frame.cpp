@@ -13,7 +13,8 @@ std::vector<std::uint8_t> shrinkFrame(const std::uint8_t* frame, int factor) {
                 const std::uint8_t* row = frame + (y * factor + dy) * frameWidth + x * factor;
                 for (int dx = 0; dx < factor; ++dx) sum += row[dx];
             }
-            small[static_cast<std::size_t>(y) * width + x] = static_cast<std::uint8_t>((sum + block / 2) / block);
+            small[static_cast<std::size_t>(y) * width + x] =
+                static_cast<std::uint8_t>((sum + block / 2) / block);
         }
     }
     return small;

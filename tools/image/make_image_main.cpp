@@ -1,7 +1,7 @@
 // marevo-image OUT.rix: writes the saver's image.
-#include <cstdio>
-
 #include "tools/image/image_generator.h"
+
+#include <cstdio>
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -10,12 +10,18 @@ void setCallObserver(CallObserver* newObserver) { observer = newObserver; }
 
 const char* objectKindName(ObjectKind kind) {
     switch (kind) {
-    case ObjectKind::none: return "none";
-    case ObjectKind::directDraw: return "DirectDraw";
-    case ObjectKind::primarySurface: return "PrimarySurface";
-    case ObjectKind::workSurface: return "WorkSurface";
-    case ObjectKind::palette: return "Palette";
-    case ObjectKind::window: return "Window";
+        case ObjectKind::none:
+            return "none";
+        case ObjectKind::directDraw:
+            return "DirectDraw";
+        case ObjectKind::primarySurface:
+            return "PrimarySurface";
+        case ObjectKind::workSurface:
+            return "WorkSurface";
+        case ObjectKind::palette:
+            return "Palette";
+        case ObjectKind::window:
+            return "Window";
     }
     return "?";
 }

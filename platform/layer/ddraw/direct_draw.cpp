@@ -26,7 +26,8 @@ Call callOn(const DirectDrawObject& object, Call call) {
 }  // namespace
 
 ULONG DirectDrawObject::Release() {
-    return releaseReference(*this, callOn(*this, {.name = "Release"}), "Release of a DirectDraw object that is already gone");
+    return releaseReference(*this, callOn(*this, {.name = "Release"}),
+                            "Release of a DirectDraw object that is already gone");
 }
 
 void DirectDrawObject::die() {
@@ -58,8 +59,11 @@ void DirectDrawObject::giveUpExclusive() {
 }
 
 HRESULT DirectDrawObject::SetCooperativeLevel(HWND window, DWORD flags) {
-    trace::TracedCall traced(callOn(*this, {.name = "SetCooperativeLevel", .flags = flags, .window = window}));
-    if (auto answer = traced.answerBefore(dead, "SetCooperativeLevel on a released DirectDraw object")) return *answer;
+    trace::TracedCall traced(
+        callOn(*this, {.name = "SetCooperativeLevel", .flags = flags, .window = window}));
+    if (auto answer =
+            traced.answerBefore(dead, "SetCooperativeLevel on a released DirectDraw object"))
+        return *answer;
     const bool wantsExclusive = flags & DDSCL_EXCLUSIVE;
     const bool wantsFullscreen = flags & DDSCL_FULLSCREEN;
     const bool wantsNormal = flags & DDSCL_NORMAL;
@@ -96,22 +100,28 @@ HRESULT DirectDrawObject::SetCooperativeLevel(HWND window, DWORD flags) {
 
 HRESULT DirectDrawObject::SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPixel,
                                          DWORD refreshRate, DWORD flags) {
-    trace::TracedCall traced(callOn(*this, {.name = "SetDisplayMode", .flags = flags, .width = width,
-        .height = height, .bitsPerPixel = bitsPerPixel, .refreshRate = refreshRate}));
-    if (auto answer = traced.answerBefore(dead, "SetDisplayMode on a released DirectDraw object")) return *answer;
+    trace::TracedCall traced(callOn(*this, {.name = "SetDisplayMode",
+                                            .flags = flags,
+                                            .width = width,
+                                            .height = height,
+                                            .bitsPerPixel = bitsPerPixel,
+                                            .refreshRate = refreshRate}));
+    if (auto answer = traced.answerBefore(dead, "SetDisplayMode on a released DirectDraw object"))
+        return *answer;
     if (flags & ~1u) return traced.result(DDERR_INVALIDPARAMS);
     if (!exclusive) return traced.result(DDERR_NOEXCLUSIVEMODE);
     if (width == 0 || height == 0 || !validDepth(bitsPerPixel))
         return traced.result(DDERR_INVALIDMODE);
     DisplayMode mode{width, height, bitsPerPixel,
                      refreshRate ? refreshRate : desktopMode(display).refreshRate};
-    if (!changeMode(display, mode, ModeChange::toProgramMode)) return traced.result(DDERR_INVALIDMODE);
+    if (!changeMode(display, mode, ModeChange::toProgramMode))
+        return traced.result(DDERR_INVALIDMODE);
     modeSet = mode;
     return traced.result(DD_OK);
 }
 
-HRESULT DirectDrawObject::CreateSurface(LPDDSURFACEDESC2 description,
-                                        LPDIRECTDRAWSURFACE7* surface, IUnknown* outer) {
+HRESULT DirectDrawObject::CreateSurface(LPDDSURFACEDESC2 description, LPDIRECTDRAWSURFACE7* surface,
+                                        IUnknown* outer) {
     Call call = callOn(*this, {.name = "CreateSurface"});
     if (description) {
         call.flags = description->dwFlags;
@@ -123,7 +133,8 @@ HRESULT DirectDrawObject::CreateSurface(LPDDSURFACEDESC2 description,
                           : ObjectKind::workSurface;
     }
     trace::TracedCall traced(std::move(call));
-    if (auto answer = traced.answerBefore(dead, "CreateSurface on a released DirectDraw object")) return *answer;
+    if (auto answer = traced.answerBefore(dead, "CreateSurface on a released DirectDraw object"))
+        return *answer;
     if (!description || !surface || outer || description->dwSize != sizeof(DDSURFACEDESC2))
         return traced.result(DDERR_INVALIDPARAMS);
     if (!cooperativeLevelSet) return traced.result(DDERR_NOCOOPERATIVELEVELSET);
@@ -138,7 +149,8 @@ HRESULT DirectDrawObject::CreateSurface(LPDDSURFACEDESC2 description,
     DWORD width = mode.width;
     DWORD height = mode.height;
     if (primaryWanted) {
-        if (descriptionFlags & (DDSD_WIDTH | DDSD_HEIGHT)) return traced.result(DDERR_INVALIDPARAMS);
+        if (descriptionFlags & (DDSD_WIDTH | DDSD_HEIGHT))
+            return traced.result(DDERR_INVALIDPARAMS);
         if (primary) return traced.result(DDERR_PRIMARYSURFACEALREADYEXISTS);
     } else {
         if ((descriptionFlags & (DDSD_WIDTH | DDSD_HEIGHT)) != (DDSD_WIDTH | DDSD_HEIGHT))
@@ -170,7 +182,8 @@ HRESULT DirectDrawObject::CreateSurface(LPDDSURFACEDESC2 description,
 HRESULT DirectDrawObject::CreatePalette(DWORD flags, LPPALETTEENTRY entries,
                                         LPDIRECTDRAWPALETTE* palette, IUnknown* outer) {
     trace::TracedCall traced(callOn(*this, {.name = "CreatePalette", .flags = flags}));
-    if (auto answer = traced.answerBefore(dead, "CreatePalette on a released DirectDraw object")) return *answer;
+    if (auto answer = traced.answerBefore(dead, "CreatePalette on a released DirectDraw object"))
+        return *answer;
     if (!entries || !palette || outer) return traced.result(DDERR_INVALIDPARAMS);
     if (!(flags & DDPCAPS_8BIT)) return traced.result(DDERR_UNSUPPORTED);
     if (!cooperativeLevelSet) return traced.result(DDERR_NOCOOPERATIVELEVELSET);
@@ -186,7 +199,9 @@ HRESULT DirectDrawObject::CreatePalette(DWORD flags, LPPALETTEENTRY entries,
 
 HRESULT DirectDrawObject::WaitForVerticalBlank(DWORD flags, HANDLE event) {
     trace::TracedCall traced(callOn(*this, {.name = "WaitForVerticalBlank", .flags = flags}));
-    if (auto answer = traced.answerBefore(dead, "WaitForVerticalBlank on a released DirectDraw object")) return *answer;
+    if (auto answer =
+            traced.answerBefore(dead, "WaitForVerticalBlank on a released DirectDraw object"))
+        return *answer;
     if (flags == DDWAITVB_BLOCKBEGINEVENT) return traced.result(DDERR_UNSUPPORTED);
     if ((flags != DDWAITVB_BLOCKBEGIN && flags != DDWAITVB_BLOCKEND) || event)
         return traced.result(DDERR_INVALIDPARAMS);
@@ -196,7 +211,9 @@ HRESULT DirectDrawObject::WaitForVerticalBlank(DWORD flags, HANDLE event) {
 
 HRESULT DirectDrawObject::GetMonitorFrequency(DWORD* frequency) {
     trace::TracedCall traced(callOn(*this, {.name = "GetMonitorFrequency"}));
-    if (auto answer = traced.answerBefore(dead, "GetMonitorFrequency on a released DirectDraw object")) return *answer;
+    if (auto answer =
+            traced.answerBefore(dead, "GetMonitorFrequency on a released DirectDraw object"))
+        return *answer;
     if (!frequency) return traced.result(DDERR_INVALIDPARAMS);
     *frequency = currentMode(display).refreshRate;
     traced.call().refreshRate = *frequency;

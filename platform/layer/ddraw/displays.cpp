@@ -49,7 +49,9 @@ RECT displayRect(int display) {
 
 GUID deviceGuid(int display) {
     // Our own identifiers: "MAREVO" and the display's number.
-    return GUID{0x4D415245u, 0x564Fu, static_cast<std::uint16_t>(display),
+    return GUID{0x4D415245u,
+                0x564Fu,
+                static_cast<std::uint16_t>(display),
                 {0x8A, 0x11, 0x52, 0x44, 0x44, 0x37, 0x00, static_cast<std::uint8_t>(display)}};
 }
 
@@ -82,7 +84,8 @@ bool changeMode(int display, const DisplayMode& mode, ModeChange kind) {
     }
     if (display == 0) user32::keepPointerOnScreen(mode.width, mode.height);
     user32::broadcast(WM_DISPLAYCHANGE, mode.bitsPerPixel, MAKELPARAM(mode.width, mode.height));
-    if (display == 0 && kind == ModeChange::toProgramMode && host().modeChangeReportsPointer()) user32::reportPointerInPlace();
+    if (display == 0 && kind == ModeChange::toProgramMode && host().modeChangeReportsPointer())
+        user32::reportPointerInPlace();
     return true;
 }
 
@@ -93,7 +96,8 @@ void focusChanged(HWND window, bool active) {
             object->suspended = true;
             for (SurfaceObject* surface : liveSurfaces(object->display)) surface->lost = true;
             if (object->modeSet)
-                changeMode(object->display, desktopMode(object->display), ModeChange::backToDesktop);
+                changeMode(object->display, desktopMode(object->display),
+                           ModeChange::backToDesktop);
         } else if (active && object->suspended) {
             object->suspended = false;
             if (object->modeSet)

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-const IID IID_IDirectDraw7 = {0x15e65ec0, 0x3b9c, 0x11d2,
-                              {0xb9, 0x2f, 0x00, 0x60, 0x97, 0x97, 0xea, 0x5b}};
+const IID IID_IDirectDraw7 = {
+    0x15e65ec0, 0x3b9c, 0x11d2, {0xb9, 0x2f, 0x00, 0x60, 0x97, 0x97, 0xea, 0x5b}};
 
 namespace {
 
@@ -59,8 +59,8 @@ HRESULT WINAPI DirectDrawEnumerateExA(LPDDENUMCALLBACKEXA callback, LPVOID conte
 HRESULT WINAPI DirectDrawCreateEx(GUID* guid, LPVOID* directDraw, REFIID iid, IUnknown* outer) {
     using namespace platform;
     const int display = guid ? ddraw::displayOfGuid(*guid) : (ddraw::displayCount() > 0 ? 0 : -1);
-    trace::TracedCall traced({.name = "DirectDrawCreateEx", .device = display,
-        .object = ObjectKind::directDraw});
+    trace::TracedCall traced(
+        {.name = "DirectDrawCreateEx", .device = display, .object = ObjectKind::directDraw});
     if (traced.injected()) return *traced.injected();
     if (!directDraw || outer || !sameIid(iid, IID_IDirectDraw7))
         return traced.result(DDERR_INVALIDPARAMS);

@@ -33,8 +33,8 @@ public:
     HRESULT WaitForVerticalBlank(DWORD flags, HANDLE event) override;
     HRESULT GetMonitorFrequency(DWORD* frequency) override;
 
-    void die();               // last release: children, exclusive mode and mode go too
-    void giveUpExclusive();   // mode restored, device window gone
+    void die();              // last release: children, exclusive mode and mode go too
+    void giveUpExclusive();  // mode restored, device window gone
 
     int display;
     ULONG references = 1;

@@ -4,7 +4,9 @@
 namespace platform::ddraw {
 
 ULONG PaletteObject::Release() {
-    return releaseReference(*this, {.name = "Release", .device = display, .object = ObjectKind::palette}, "Release of a palette that is already gone");
+    return releaseReference(*this,
+                            {.name = "Release", .device = display, .object = ObjectKind::palette},
+                            "Release of a palette that is already gone");
 }
 
 void PaletteObject::die() { dead = true; }

@@ -20,9 +20,10 @@ Call callOn(const SurfaceObject& surface, Call call) {
 // A null rectangle means the whole surface; any other must lie inside it
 // and hold at least one pixel.
 std::optional<RECT> resolve(const SurfaceObject& surface, const RECT* rect) {
-    if (!rect) return RECT{0, 0, static_cast<LONG>(surface.width), static_cast<LONG>(surface.height)};
-    if (rect->left < 0 || rect->top < 0 || rect->left >= rect->right ||
-        rect->top >= rect->bottom || rect->right > static_cast<LONG>(surface.width) ||
+    if (!rect)
+        return RECT{0, 0, static_cast<LONG>(surface.width), static_cast<LONG>(surface.height)};
+    if (rect->left < 0 || rect->top < 0 || rect->left >= rect->right || rect->top >= rect->bottom ||
+        rect->right > static_cast<LONG>(surface.width) ||
         rect->bottom > static_cast<LONG>(surface.height))
         return std::nullopt;
     return *rect;
@@ -40,10 +41,11 @@ BYTE* pixelAt(SurfaceObject& surface, LONG x, LONG y) {
 // once per frame allocates nothing and copies each byte once.
 void copyPixels(SurfaceObject& destination, const RECT& to, SurfaceObject& source,
                 const RECT& from) {
-    const std::size_t rowBytes = static_cast<std::size_t>(to.right - to.left) * bytesPerPixel(destination);
+    const std::size_t rowBytes =
+        static_cast<std::size_t>(to.right - to.left) * bytesPerPixel(destination);
     for (LONG y = 0; y < to.bottom - to.top; ++y)
-        std::memcpy(pixelAt(destination, to.left, to.top + y), pixelAt(source, from.left, from.top + y),
-                    rowBytes);
+        std::memcpy(pixelAt(destination, to.left, to.top + y),
+                    pixelAt(source, from.left, from.top + y), rowBytes);
 }
 
 }  // namespace
@@ -61,7 +63,8 @@ void SurfaceObject::showOnDisplay(const RECT& changed) {
 }
 
 ULONG SurfaceObject::Release() {
-    return releaseReference(*this, callOn(*this, {.name = "Release"}), "Release of a surface that is already gone");
+    return releaseReference(*this, callOn(*this, {.name = "Release"}),
+                            "Release of a surface that is already gone");
 }
 
 void SurfaceObject::die() {
@@ -76,7 +79,8 @@ void SurfaceObject::die() {
 }
 
 HRESULT SurfaceObject::Lock(LPRECT rect, LPDDSURFACEDESC2 description, DWORD flags, HANDLE event) {
-    trace::TracedCall traced(callOn(*this, {.name = "Lock", .flags = flags, .rect = rectOrNone(rect)}));
+    trace::TracedCall traced(
+        callOn(*this, {.name = "Lock", .flags = flags, .rect = rectOrNone(rect)}));
     if (auto answer = traced.answerBefore(dead, "Lock of a surface that is gone")) return *answer;
     if (!description || description->dwSize != sizeof(DDSURFACEDESC2) || event)
         return traced.result(DDERR_INVALIDPARAMS);
@@ -111,8 +115,10 @@ HRESULT SurfaceObject::Unlock(LPRECT rect) {
 
 HRESULT SurfaceObject::Blt(LPRECT destRect, IDirectDrawSurface7* source, LPRECT sourceRect,
                            DWORD flags, LPDDBLTFX) {
-    trace::TracedCall traced(callOn(*this, {.name = "Blt", .flags = flags, .rect = rectOrNone(destRect),
-        .sourceRect = rectOrNone(sourceRect)}));
+    trace::TracedCall traced(callOn(*this, {.name = "Blt",
+                                            .flags = flags,
+                                            .rect = rectOrNone(destRect),
+                                            .sourceRect = rectOrNone(sourceRect)}));
     if (auto answer = traced.answerBefore(dead, "Blt onto a surface that is gone")) return *answer;
     SurfaceObject* from = findSurface(source);
     if (!from) return traced.result(DDERR_INVALIDPARAMS);
@@ -139,7 +145,8 @@ HRESULT SurfaceObject::Blt(LPRECT destRect, IDirectDrawSurface7* source, LPRECT 
 
 HRESULT SurfaceObject::Restore() {
     trace::TracedCall traced(callOn(*this, {.name = "Restore"}));
-    if (auto answer = traced.answerBefore(dead, "Restore of a surface that is gone")) return *answer;
+    if (auto answer = traced.answerBefore(dead, "Restore of a surface that is gone"))
+        return *answer;
     if (!lost) return traced.result(DD_OK);
     if (owner->suspended) return traced.result(DDERR_NOEXCLUSIVEMODE);
     const DisplayMode mode = currentMode(display);
@@ -152,7 +159,8 @@ HRESULT SurfaceObject::Restore() {
 
 HRESULT SurfaceObject::SetPalette(LPDIRECTDRAWPALETTE newPalette) {
     trace::TracedCall traced(callOn(*this, {.name = "SetPalette"}));
-    if (auto answer = traced.answerBefore(dead, "SetPalette on a surface that is gone")) return *answer;
+    if (auto answer = traced.answerBefore(dead, "SetPalette on a surface that is gone"))
+        return *answer;
     PaletteObject* attached = nullptr;
     if (newPalette) {
         attached = findPalette(newPalette);

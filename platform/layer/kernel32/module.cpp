@@ -1,7 +1,8 @@
 // The program's own module and how it was started.
+#include "platform/layer/kernel32/module.h"
+
 #include "platform/host/layer_control.h"
 #include "platform/layer/common/tracing.h"
-#include "platform/layer/kernel32/module.h"
 
 #include <cstring>
 

@@ -29,7 +29,8 @@ bool isOurModule(HMODULE module) { return !module || module == kernel32::program
 }  // namespace
 
 HRSRC WINAPI FindResourceA(HMODULE module, LPCSTR name, LPCSTR type) {
-    trace::TracedCall traced({.name = "FindResourceA", .text = nameText(name), .caption = nameText(type)});
+    trace::TracedCall traced(
+        {.name = "FindResourceA", .text = nameText(name), .caption = nameText(type)});
     if (traced.refused()) return traced.value(HRSRC{nullptr});
     const bool found = isOurModule(module) && names(name, IDR_MAREVO_IMAGE) &&
                        names(type, static_cast<unsigned>(asNumber(RT_RCDATA)));

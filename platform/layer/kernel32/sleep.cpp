@@ -3,7 +3,8 @@
 #include "platform/layer/common/tracing.h"
 
 void WINAPI Sleep(DWORD milliseconds) {
-    platform::trace::TracedCall traced({.name = "Sleep", .value = static_cast<std::intptr_t>(milliseconds)});
+    platform::trace::TracedCall traced(
+        {.name = "Sleep", .value = static_cast<std::intptr_t>(milliseconds)});
     if (traced.refused()) return;
     platform::host().sleep(milliseconds);
 }

@@ -1,5 +1,5 @@
-#include "platform/host/layer_control.h"
 #include "platform/host/host.h"
+#include "platform/host/layer_control.h"
 #include "platform/layer/common/tracing.h"
 #include "platform/layer/user32/cursor.h"
 
@@ -15,7 +15,8 @@ void resetCursor() { cursor = nullptr; }
 HCURSOR platform::currentCursor() { return user32::cursor; }
 
 HCURSOR WINAPI SetCursor(HCURSOR cursor) {
-    trace::TracedCall traced({.name = "SetCursor", .value = reinterpret_cast<std::intptr_t>(cursor)});
+    trace::TracedCall traced(
+        {.name = "SetCursor", .value = reinterpret_cast<std::intptr_t>(cursor)});
     HCURSOR previous = user32::cursor;
     if (traced.refused()) return previous;
     user32::cursor = cursor;
@@ -24,8 +25,12 @@ HCURSOR WINAPI SetCursor(HCURSOR cursor) {
 }
 
 int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
-    trace::TracedCall traced({.name = "MessageBoxA", .flags = type, .window = owner,
-        .text = text ? text : "", .caption = caption ? caption : "Error"});
+    trace::TracedCall traced({.name = "MessageBoxA",
+                              .flags = type,
+                              .window = owner,
+                              .text = text ? text : "",
+                              .caption = caption ? caption : "Error"});
     if (traced.refused()) return traced.value(0);
-    return traced.value(host().messageBox(owner, text ? text : "", caption ? caption : "Error", type));
+    return traced.value(
+        host().messageBox(owner, text ? text : "", caption ? caption : "Error", type));
 }

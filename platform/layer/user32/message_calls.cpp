@@ -27,8 +27,11 @@ Call messageCall(const char* name, const MSG* msg) {
 }  // namespace
 
 BOOL WINAPI PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags) {
-    trace::TracedCall traced({.name = "PeekMessageA", .flags = removeFlags, .window = window,
-        .message = filterMin, .messageMax = filterMax});
+    trace::TracedCall traced({.name = "PeekMessageA",
+                              .flags = removeFlags,
+                              .window = window,
+                              .message = filterMin,
+                              .messageMax = filterMax});
     if (traced.refused()) return traced.value(FALSE);
     if (!msg || !validFilter(window)) return traced.value(FALSE);
     host().pollInput();
@@ -41,8 +44,8 @@ BOOL WINAPI PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax,
 }
 
 BOOL WINAPI GetMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax) {
-    trace::TracedCall traced({.name = "GetMessageA", .window = window, .message = filterMin,
-        .messageMax = filterMax});
+    trace::TracedCall traced(
+        {.name = "GetMessageA", .window = window, .message = filterMin, .messageMax = filterMax});
     if (traced.refused()) return traced.value(BOOL{-1});
     if (!msg || !validFilter(window)) return traced.value(BOOL{-1});
     host().pollInput();
@@ -63,8 +66,11 @@ BOOL WINAPI WaitMessage() {
 }
 
 BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    trace::TracedCall traced({.name = "PostMessageA", .window = window, .message = message,
-        .wParam = wParam, .lParam = lParam});
+    trace::TracedCall traced({.name = "PostMessageA",
+                              .window = window,
+                              .message = message,
+                              .wParam = wParam,
+                              .lParam = lParam});
     if (traced.refused()) return traced.value(FALSE);
     if (window && !user32::findWindow(window)) return traced.value(FALSE);
     user32::post(window, message, wParam, lParam);

@@ -17,7 +17,9 @@ void keepPointerOnScreen(DWORD width, DWORD height) {
 }
 
 WPARAM heldButtons() { return buttons; }
-void setButtonHeld(WPARAM button, bool held) { buttons = held ? (buttons | button) : (buttons & ~button); }
+void setButtonHeld(WPARAM button, bool held) {
+    buttons = held ? (buttons | button) : (buttons & ~button);
+}
 
 void resetPointer(DWORD screenWidth, DWORD screenHeight) {
     position = POINT{static_cast<LONG>(screenWidth / 2), static_cast<LONG>(screenHeight / 2)};

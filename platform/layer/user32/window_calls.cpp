@@ -34,10 +34,14 @@ WORD WINAPI RegisterClassA(const WNDCLASSA* windowClass) {
 HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x,
                             int y, int width, int height, HWND parent, HMENU, HINSTANCE instance,
                             LPVOID) {
-    trace::TracedCall traced({.name = "CreateWindowExA", .flags = style, .caps = exStyle,
-        .width = static_cast<DWORD>(width), .height = static_cast<DWORD>(height),
-        .rect = RECT{x, y, x + width, y + height}, .text = nameText(className),
-        .caption = windowName ? windowName : ""});
+    trace::TracedCall traced({.name = "CreateWindowExA",
+                              .flags = style,
+                              .caps = exStyle,
+                              .width = static_cast<DWORD>(width),
+                              .height = static_cast<DWORD>(height),
+                              .rect = RECT{x, y, x + width, y + height},
+                              .text = nameText(className),
+                              .caption = windowName ? windowName : ""});
     if (traced.refused()) return traced.value(HWND{nullptr});
     // Without a desktop there is nothing to put a window on.
     if (ddraw::displayCount() == 0) return traced.value(HWND{nullptr});
@@ -55,8 +59,8 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
 }
 
 BOOL WINAPI ShowWindow(HWND handle, int showCommand) {
-    trace::TracedCall traced({.name = "ShowWindow", .flags = static_cast<DWORD>(showCommand),
-        .window = handle});
+    trace::TracedCall traced(
+        {.name = "ShowWindow", .flags = static_cast<DWORD>(showCommand), .window = handle});
     if (traced.refused()) return traced.value(FALSE);
     user32::Window* window = user32::findWindow(handle);
     if (!window) return traced.value(FALSE);
@@ -92,8 +96,11 @@ BOOL WINAPI DestroyWindow(HWND handle) {
 }
 
 LRESULT WINAPI DefWindowProcA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
-    trace::TracedCall traced({.name = "DefWindowProcA", .window = handle, .message = message,
-        .wParam = wParam, .lParam = lParam});
+    trace::TracedCall traced({.name = "DefWindowProcA",
+                              .window = handle,
+                              .message = message,
+                              .wParam = wParam,
+                              .lParam = lParam});
     user32::Window* window = user32::findWindow(handle);
     if (!window) return traced.value(LRESULT{0});
     if (message == WM_CLOSE) DestroyWindow(handle);

@@ -75,8 +75,12 @@ LRESULT sendMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
     Window* window = findWindow(handle);
     if (!window) return 0;
     WNDPROC procedure = window->procedure;
-    trace::TracedCall traced({.name = "WindowProc", .object = ObjectKind::window, .window = handle,
-        .message = message, .wParam = wParam, .lParam = lParam});
+    trace::TracedCall traced({.name = "WindowProc",
+                              .object = ObjectKind::window,
+                              .window = handle,
+                              .message = message,
+                              .wParam = wParam,
+                              .lParam = lParam});
     return traced.value(procedure(handle, message, wParam, lParam));
 }
 
@@ -119,9 +123,8 @@ std::vector<WindowInfo> describeWindows() {
 }
 
 int liveWindowCount() {
-    return static_cast<int>(
-        std::count_if(windows.begin(), windows.end(),
-                      [](const auto& entry) { return !entry.second.destroyed; }));
+    return static_cast<int>(std::count_if(
+        windows.begin(), windows.end(), [](const auto& entry) { return !entry.second.destroyed; }));
 }
 
 void resetWindows() {
