@@ -22,10 +22,11 @@ bool startVideo() {
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
     const std::string x11 = environment("DISPLAY");
     if (x11.empty()) {
-        std::fputs(environment("WAYLAND_DISPLAY").empty()
-                       ? "marevo: no desktop to show on: neither DISPLAY nor WAYLAND_DISPLAY is set\n"
-                       : "marevo: no X desktop to show on: DISPLAY is not set (MAREVO_DESKTOP=x11)\n",
-                   stderr);
+        std::fputs(
+            environment("WAYLAND_DISPLAY").empty()
+                ? "marevo: no desktop to show on: neither DISPLAY nor WAYLAND_DISPLAY is set\n"
+                : "marevo: no X desktop to show on: DISPLAY is not set (MAREVO_DESKTOP=x11)\n",
+            stderr);
         return false;
     }
     const std::string failure = "cannot open display " + x11;

@@ -8,7 +8,6 @@
 #include "platform/wayland/frame_damage.h"
 #include "platform/wayland/seat_input.h"
 #include "platform/wayland/shm_buffer.h"
-
 #include "viewporter-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -133,8 +132,8 @@ void outputScale(void* data, wl_output*, std::int32_t factor) {
 }
 
 // Name and description come only from version 4 on; version 3 is bound.
-const wl_output_listener outputListener{outputGeometry, outputMode, outputDone, outputScale,
-                                        nullptr, nullptr};
+const wl_output_listener outputListener{outputGeometry, outputMode, outputDone,
+                                        outputScale,    nullptr,    nullptr};
 
 // --- drawing
 
@@ -172,9 +171,9 @@ bool slotFits(const Slot& slot, int width, int height) {
 }
 
 void fillBlack(ShmBuffer& buffer) {
-    std::memset(buffer.pixels(), 0,
-                static_cast<std::size_t>(buffer.pitchBytes()) *
-                    static_cast<std::size_t>(buffer.height()));
+    std::memset(
+        buffer.pixels(), 0,
+        static_cast<std::size_t>(buffer.pitchBytes()) * static_cast<std::size_t>(buffer.height()));
 }
 
 // Brings the slot's buffer up to the display's content.
@@ -205,8 +204,8 @@ void drawSlot(Screen& screen, Slot& slot, const DisplayContent& content) {
         if (whole) fillBlack(buffer);
         const Area area = whole ? content.shown : slot.stale;
         if (!area.empty())
-            screen.scaler.draw(content.indices.data(), pitch, area, screen.colours,
-                               buffer.pixels(), buffer.pitchBytes());
+            screen.scaler.draw(content.indices.data(), pitch, area, screen.colours, buffer.pixels(),
+                               buffer.pitchBytes());
     }
     slot.generation = content.generation;
     slot.stale = {};
@@ -259,7 +258,8 @@ bool handOver(Screen& screen, const DisplayContent& content) {
     slot->buffer->attach(surface);
     auto damage = [&](Area area) {
         if (!screen.scaledByCompositor()) area = screen.scaler.windowAreaOf(area);
-        if (!area.empty()) wl_surface_damage_buffer(surface, area.x, area.y, area.width, area.height);
+        if (!area.empty())
+            wl_surface_damage_buffer(surface, area.x, area.y, area.width, area.height);
     };
     if (whole)  // black bars included
         wl_surface_damage_buffer(surface, 0, 0, slot->buffer->width(), slot->buffer->height());
@@ -465,7 +465,8 @@ bool presentFrame(int display, const DisplayFrame& frame) {
     if (width != content.width || height != content.height) {
         content.width = width;
         content.height = height;
-        content.indices.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+        content.indices.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
+                               0);
         content.shown = {};
         ++content.generation;
     }
@@ -506,7 +507,8 @@ bool presentFrame(int display, const DisplayFrame& frame) {
         else
             screen->damage.insert(screen->damage.end(), bands.begin(), bands.end());
         // A surface that takes no frames for a while must not gather damage without end.
-        if (screen->damage.size() > 4 * kMostDamageAreas) screen->damage = {boundsOf(screen->damage)};
+        if (screen->damage.size() > 4 * kMostDamageAreas)
+            screen->damage = {boundsOf(screen->damage)};
         handed = handOver(*screen, content) || handed;
     }
     flush();

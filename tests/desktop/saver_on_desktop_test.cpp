@@ -95,6 +95,16 @@ TEST_F(SaverOnDesktop, WithoutAReachableDesktopSaysWhyInOneLineAndEndsWithZero) 
         {"",
          {"WAYLAND_DISPLAY=marevo-none", "XDG_RUNTIME_DIR=/nonexistent"},
          "marevo: cannot connect to Wayland display marevo-none\n"},
+        // Wayland is chosen where both are named, unless X is asked for.
+        {":65500",
+         {"WAYLAND_DISPLAY=marevo-none", "XDG_RUNTIME_DIR=/nonexistent"},
+         "marevo: cannot connect to Wayland display marevo-none\n"},
+        {":65500",
+         {"WAYLAND_DISPLAY=marevo-none", "XDG_RUNTIME_DIR=/nonexistent", "MAREVO_DESKTOP=x11"},
+         "marevo: cannot open display :65500\n"},
+        {"",
+         {"WAYLAND_DISPLAY=marevo-none", "XDG_RUNTIME_DIR=/nonexistent", "MAREVO_DESKTOP=x11"},
+         "marevo: no X desktop to show on: DISPLAY is not set (MAREVO_DESKTOP=x11)\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.said);
