@@ -46,6 +46,8 @@ void globalAdded(void*, wl_registry*, std::uint32_t global, const char* interfac
         xdg_wm_base_add_listener(state.windowManager, &windowManagerListener, nullptr);
     } else if (kind == wp_viewporter_interface.name) {
         state.viewporter = bind<wp_viewporter>(global, wp_viewporter_interface, version, 1);
+    } else if (kind == "zwp_linux_dmabuf_v1") {
+        state.composesOnGraphicsCard = true;
     } else if (kind == wl_output_interface.name) {
         addOutput(global, bind<wl_output>(global, wl_output_interface, version, 3));
     } else if (kind == wl_seat_interface.name) {
