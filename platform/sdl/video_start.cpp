@@ -30,6 +30,12 @@ bool startVideo() {
         return false;
     }
     const std::string failure = "cannot open display " + x11;
+    // Without a session bus, SDL's D-Bus start-up (for input methods and
+    // screen-saver inhibition, neither of which the saver uses) has libdbus
+    // launch a bus of its own through dbus-launch, whose daemon outlives the
+    // saver. An address that refuses every connection keeps it from that.
+    if (environment("DBUS_SESSION_BUS_ADDRESS").empty())
+        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "marevo: %s\n", failure.c_str());
         return false;
