@@ -1,12 +1,13 @@
 #include "platform/hosted/hosted_host.h"
 
+#include "platform/desktop/first_frame_stamp.h"
+#include "platform/desktop/monotonic_clock.h"
+#include "platform/desktop/refresh_clock.h"
 #include "platform/host/input.h"
 #include "platform/host/layer_control.h"
 #include "platform/hosted/end_signals.h"
 #include "platform/hosted/host_window.h"
 #include "platform/hosted/hosted_screen.h"
-#include "platform/sdl/first_frame_stamp.h"
-#include "platform/sdl/refresh_clock.h"
 #include "platform/x11/visual_layout.h"
 
 #include <chrono>
@@ -51,7 +52,7 @@ public:
 
     void present(int display, const DisplayFrame& frame) override {
         if (display != 0 || !screen_ || window_->gone()) return;
-        if (screen_->present(frame)) sdl::noteFrameShown();
+        if (screen_->present(frame)) desktop::noteFrameShown();
         if (screen_->refused() && !window_->gone()) {
             // The window is there but takes no frames: say so and end,
             // rather than leave it blank and draw on for nothing.
@@ -82,10 +83,7 @@ public:
         while (!takeEvents()) window_->waitForEvent(closeAsked_ ? -1 : endSignalDescriptor());
     }
 
-    DWORD milliseconds() override {
-        return static_cast<DWORD>(static_cast<std::uint64_t>(sdl::monotonicNanoseconds()) /
-                                  1'000'000);
-    }
+    DWORD milliseconds() override { return desktop::milliseconds(); }
 
     void sleep(DWORD milliseconds) override {
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
@@ -124,7 +122,7 @@ private:
     std::unique_ptr<HostWindow> window_;
     DisplayMode mode_;
     std::optional<HostedScreen> screen_;
-    sdl::RefreshClock clock_{60};
+    desktop::RefreshClock clock_{60};
     bool closeAsked_ = false;
 };
 
@@ -136,7 +134,7 @@ HostedHost* instance = nullptr;
 void hostIn(std::unique_ptr<HostWindow> window) {
     if (instance) return;
     instance = new HostedHost(std::move(window));
-    std::atexit(sdl::reportFramesShown);  // where measuring
+    std::atexit(desktop::reportFramesShown);  // where measuring
 }
 
 Host* hostedHost() { return instance; }

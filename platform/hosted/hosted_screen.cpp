@@ -8,8 +8,8 @@
 namespace platform::hosted {
 namespace {
 
-using sdl::Area;
-using sdl::clip;
+using pixels::Area;
+using pixels::clip;
 
 }  // namespace
 

@@ -38,14 +38,14 @@ public:
     void redrawNext() { stale_ = true; }
 
 private:
-    bool draw(sdl::Area changed, const DisplayFrame* fresh);
+    bool draw(pixels::Area changed, const DisplayFrame* fresh);
 
     HostWindow& window_;
     std::unique_ptr<x11::ServerScaledWindow> presenter_;
     DWORD width_ = 0;
     DWORD height_ = 0;
     std::vector<std::uint8_t> indices_;  // what the frame holds where it was written
-    sdl::Area shown_;                    // every pixel written so far
+    pixels::Area shown_;                 // every pixel written so far
     std::array<PALETTEENTRY, 256> palette_{};
     bool hasPalette_ = false;
     bool stale_ = true;

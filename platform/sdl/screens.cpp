@@ -1,6 +1,6 @@
 #include "platform/sdl/screens.h"
 
-#include "platform/sdl/frame_scaler.h"
+#include "platform/pixels/frame_scaler.h"
 #include "platform/sdl/full_screen.h"
 #include "platform/sdl/x_desktop_loss.h"
 #include "platform/x11/server_scaled_window.h"
@@ -20,6 +20,14 @@
 
 namespace platform::sdl {
 namespace {
+
+using pixels::Area;
+using pixels::clip;
+using pixels::fitFrame;
+using pixels::FrameScaler;
+using pixels::packColour;
+using pixels::PixelLayout;
+using pixels::unite;
 
 struct Screen {
     SDL_Window* window = nullptr;

@@ -1,8 +1,8 @@
 #include "platform/x11/server_scaled_window.h"
 
-#include "platform/sdl/changed_columns.h"
-#include "platform/sdl/palette_rows.h"
-#include "platform/sdl/pixel_layout.h"
+#include "platform/pixels/changed_columns.h"
+#include "platform/pixels/palette_rows.h"
+#include "platform/pixels/pixel_layout.h"
 #include "platform/x11/visual_layout.h"
 
 #include <SDL_syswm.h>
@@ -19,7 +19,7 @@
 
 namespace platform::x11 {
 
-using namespace sdl;
+using namespace pixels;
 
 struct ServerScaledWindow::State {
     Display* display = nullptr;

@@ -16,7 +16,7 @@
 #pragma once
 
 #include "platform/api/ddraw.h"
-#include "platform/sdl/frame_scaler.h"
+#include "platform/pixels/frame_scaler.h"
 
 #include <SDL.h>
 #include <X11/Xlib.h>
@@ -27,7 +27,7 @@
 
 namespace platform::x11 {
 
-using sdl::Area;
+using pixels::Area;
 
 // Who scales the frame: as the server suits (see above), or one way asked for.
 enum class Scaling { suited, byServer, here };

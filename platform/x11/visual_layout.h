@@ -5,7 +5,7 @@
 // (for gamma ramps) and never a PseudoColor one.
 #pragma once
 
-#include "platform/sdl/pixel_layout.h"
+#include "platform/pixels/pixel_layout.h"
 
 #include <X11/Xlib.h>
 
@@ -14,7 +14,7 @@
 
 namespace platform::x11 {
 
-using sdl::PixelLayout;
+using pixels::PixelLayout;
 
 // Asks SDL for the visual that shows the frame best on the default
 // screen: the default visual when it is TrueColor or 8-bit PseudoColor,

@@ -83,7 +83,7 @@ TEST_P(PresenterFrames, ShownPartByPartTheyAddUpToTheLastFrameShownWhole) {
     std::vector<std::uint8_t> frame(frameWidth * frameHeight);
     for (std::uint8_t& index : frame) index = static_cast<std::uint8_t>(random());
     std::vector<std::uint8_t> remembered = frame;
-    const platform::sdl::Area all{0, 0, frameWidth, frameHeight};
+    const platform::pixels::Area all{0, 0, frameWidth, frameHeight};
     ASSERT_TRUE(
         presenter->draw(remembered.data(), frameWidth, frameWidth, frameHeight, all, all, true));
     for (int step = 0; step < 6; ++step) {

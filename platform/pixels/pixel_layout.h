@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace platform::sdl {
+namespace platform::pixels {
 
 struct PixelLayout {
     enum class Kind { packed, indexed };
@@ -25,4 +25,4 @@ std::uint32_t fieldOf(std::uint8_t component, std::uint32_t mask);
 std::uint32_t packColour(const PixelLayout& layout, std::uint8_t red, std::uint8_t green,
                          std::uint8_t blue);
 
-}  // namespace platform::sdl
+}  // namespace platform::pixels

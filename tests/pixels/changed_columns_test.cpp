@@ -1,6 +1,6 @@
 // Which column spans of a band changed: every changed column lies in a
 // span, runs closer than the gap join, and what was kept follows the frame.
-#include "platform/sdl/changed_columns.h"
+#include "platform/pixels/changed_columns.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 
 namespace {
 
-using platform::sdl::ChangedColumns;
-using platform::sdl::Span;
+using platform::pixels::ChangedColumns;
+using platform::pixels::Span;
 
 using Spans = std::vector<std::pair<int, int>>;
 

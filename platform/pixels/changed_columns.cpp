@@ -1,6 +1,6 @@
-#include "platform/sdl/changed_columns.h"
+#include "platform/pixels/changed_columns.h"
 
-#include "platform/sdl/eight_indices.h"
+#include "platform/pixels/eight_indices.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,7 +9,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace platform::sdl {
+namespace platform::pixels {
 
 void ChangedColumns::start(int left, int right) {
     left_ = left;
@@ -61,4 +61,4 @@ const std::vector<Span>& ChangedColumns::spans(int gap) {
     return spans_;
 }
 
-}  // namespace platform::sdl
+}  // namespace platform::pixels

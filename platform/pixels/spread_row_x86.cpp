@@ -1,7 +1,7 @@
 // Spreading converted frame pixels over window columns with AVX2, where
 // the processor has it: eight window pixels take one load, one permutation
 // and one store.
-#include "platform/sdl/frame_scaler.h"
+#include "platform/pixels/frame_scaler.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 
@@ -9,7 +9,7 @@
 
 #include <immintrin.h>
 
-namespace platform::sdl {
+namespace platform::pixels {
 namespace {
 
 __attribute__((target("avx2"))) void spreadAvx2(const std::uint32_t* converted, int left,
@@ -37,12 +37,12 @@ SpreadRow enlargedRowSpreader() {
     return chosen;
 }
 
-}  // namespace platform::sdl
+}  // namespace platform::pixels
 
 #else
 
-namespace platform::sdl {
+namespace platform::pixels {
 SpreadRow enlargedRowSpreader() { return nullptr; }
-}  // namespace platform::sdl
+}  // namespace platform::pixels
 
 #endif

@@ -1,16 +1,16 @@
 // Changed index rows into pixel values with AVX2, where the processor has
 // it: unchanged parts are passed over 32 indices per comparison. (Whole
 // rows need no vectors: plain table loads beat the gathers.)
-#include "platform/sdl/palette_rows.h"
+#include "platform/pixels/palette_rows.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 
 #include "common/cpu.h"
-#include "platform/sdl/eight_indices.h"
+#include "platform/pixels/eight_indices.h"
 
 #include <immintrin.h>
 
-namespace platform::sdl {
+namespace platform::pixels {
 namespace {
 
 __attribute__((target("avx2"))) Span convertChangedRowAvx2(const std::uint8_t* in,
@@ -50,12 +50,12 @@ ConvertChangedRow vectorChangedRowConverter() {
     return cpuHasAvx2() ? convertChangedRowAvx2 : nullptr;
 }
 
-}  // namespace platform::sdl
+}  // namespace platform::pixels
 
 #else
 
-namespace platform::sdl {
+namespace platform::pixels {
 ConvertChangedRow vectorChangedRowConverter() { return nullptr; }
-}  // namespace platform::sdl
+}  // namespace platform::pixels
 
 #endif

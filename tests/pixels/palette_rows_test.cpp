@@ -1,7 +1,7 @@
 // Index rows into pixel values: whole rows, and rows where only what changed
 // since the last frame is converted again. The vectorised versions (where
 // the processor has them) and the portable ones must do the same.
-#include "platform/sdl/palette_rows.h"
+#include "platform/pixels/palette_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace platform::sdl;
+using namespace platform::pixels;
 
 Colours distinctColours() {
     Colours colours{};

@@ -1,7 +1,7 @@
 // The SDL host's frame scaling: where the frame lands, and that the fast
 // row paths give exactly the nearest-pixel frame without touching anything
 // outside the area they were asked to draw.
-#include "platform/sdl/frame_scaler.h"
+#include "platform/pixels/frame_scaler.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 
 namespace {
 
-using platform::sdl::Area;
-using platform::sdl::fitFrame;
-using platform::sdl::FrameScaler;
+using platform::pixels::Area;
+using platform::pixels::fitFrame;
+using platform::pixels::FrameScaler;
 
 void expectArea(Area actual, Area expected) {
     EXPECT_EQ(actual.x, expected.x);

@@ -2,12 +2,12 @@
 // few column spans: what a presenter hands on instead of the whole band.
 #pragma once
 
-#include "platform/sdl/palette_rows.h"
+#include "platform/pixels/palette_rows.h"
 
 #include <cstdint>
 #include <vector>
 
-namespace platform::sdl {
+namespace platform::pixels {
 
 // Columns left..right - 1 of a band of rows, in groups of eight counted
 // from `left` (the last one may be short).
@@ -33,4 +33,4 @@ private:
     std::vector<Span> spans_;
 };
 
-}  // namespace platform::sdl
+}  // namespace platform::pixels

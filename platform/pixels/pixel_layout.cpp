@@ -1,8 +1,8 @@
-#include "platform/sdl/pixel_layout.h"
+#include "platform/pixels/pixel_layout.h"
 
 #include <bit>
 
-namespace platform::sdl {
+namespace platform::pixels {
 
 std::uint32_t fieldOf(std::uint8_t component, std::uint32_t mask) {
     if (mask == 0) return 0;
@@ -25,4 +25,4 @@ std::uint32_t packColour(const PixelLayout& layout, std::uint8_t red, std::uint8
            fieldOf(blue, layout.blueMask);
 }
 
-}  // namespace platform::sdl
+}  // namespace platform::pixels

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace platform::sdl {
+namespace platform::pixels {
 
 // Whether the eight indices differ from the eight kept; the kept ones take
 // them on.
@@ -35,4 +35,4 @@ inline void coloursOfEight(const std::uint8_t* in, const std::uint32_t* colour, 
     out[7] = static_cast<Pixel>(colour[eight >> 56]);
 }
 
-}  // namespace platform::sdl
+}  // namespace platform::pixels

@@ -3,31 +3,13 @@
 // index goes through the colour table in the same pass.
 #pragma once
 
+#include "platform/pixels/area.h"
+
 #include <array>
 #include <cstdint>
 #include <vector>
 
-namespace platform::sdl {
-
-struct Area {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-    bool empty() const { return width <= 0 || height <= 0; }
-    bool operator==(const Area&) const = default;
-};
-
-// The smallest area holding both (an empty one adds nothing).
-Area unite(Area a, Area b);
-
-// The rectangle left..right - 1 by top..bottom - 1, cut to the part inside
-// width by height.
-Area clip(long left, long top, long right, long bottom, long width, long height);
-
-// Where a frame lands in a window: as large as fits, centred, black bars
-// on the two sides where the aspect ratios differ.
-Area fitFrame(int frameWidth, int frameHeight, int windowWidth, int windowHeight);
+namespace platform::pixels {
 
 // out[x] = converted[columns[x] - left] for x below width, for an enlarged
 // row: eight window columns show at most eight frame columns, and eight
@@ -80,4 +62,4 @@ private:
                    int width, Pixel* out) const;
 };
 
-}  // namespace platform::sdl
+}  // namespace platform::pixels

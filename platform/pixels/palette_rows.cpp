@@ -1,11 +1,11 @@
-#include "platform/sdl/palette_rows.h"
+#include "platform/pixels/palette_rows.h"
 
-#include "platform/sdl/eight_indices.h"
+#include "platform/pixels/eight_indices.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace platform::sdl {
+namespace platform::pixels {
 
 namespace {
 
@@ -87,4 +87,4 @@ Span convertChangedRow(const std::uint8_t* in, std::uint8_t* kept, int left, int
     return chosen(in, kept, left, right, colours, out);
 }
 
-}  // namespace platform::sdl
+}  // namespace platform::pixels

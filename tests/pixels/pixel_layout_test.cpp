@@ -1,10 +1,10 @@
 // Colours packed at a visual's masks: narrower fields keep the top bits,
 // wider ones repeat the component so that full stays full.
-#include "platform/sdl/pixel_layout.h"
+#include "platform/pixels/pixel_layout.h"
 
 #include <gtest/gtest.h>
 
-namespace platform::sdl {
+namespace platform::pixels {
 namespace {
 
 TEST(PixelLayout, ComponentsBecomeFieldsOfTheMasksWidth) {
@@ -40,4 +40,4 @@ TEST(PixelLayout, PacksTheThreeFields) {
 }
 
 }  // namespace
-}  // namespace platform::sdl
+}  // namespace platform::pixels

@@ -4,11 +4,11 @@
 // "marevo: <N> frames shown, the last at <seconds since the epoch>".
 #pragma once
 
-namespace platform::sdl {
+namespace platform::desktop {
 
 void noteFrameShown();
 
 // Writes the count of frames shown (where measuring).
 void reportFramesShown();
 
-}  // namespace platform::sdl
+}  // namespace platform::desktop

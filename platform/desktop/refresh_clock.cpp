@@ -1,15 +1,11 @@
-#include "platform/sdl/refresh_clock.h"
+#include "platform/desktop/refresh_clock.h"
+
+#include "platform/desktop/monotonic_clock.h"
 
 #include <cerrno>
 #include <ctime>
 
-namespace platform::sdl {
-
-std::int64_t monotonicNanoseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
+namespace platform::desktop {
 
 RefreshClock::RefreshClock(int hertz)
     : period_(1'000'000'000 / (hertz > 0 ? hertz : 60)), origin_(monotonicNanoseconds()) {}
@@ -27,4 +23,4 @@ void RefreshClock::waitForTick() const {
     }
 }
 
-}  // namespace platform::sdl
+}  // namespace platform::desktop

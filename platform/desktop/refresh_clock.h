@@ -5,9 +5,7 @@
 
 #include <cstdint>
 
-namespace platform::sdl {
-
-std::int64_t monotonicNanoseconds();
+namespace platform::desktop {
 
 class RefreshClock {
 public:
@@ -27,4 +25,4 @@ private:
     std::int64_t origin_;
 };
 
-}  // namespace platform::sdl
+}  // namespace platform::desktop

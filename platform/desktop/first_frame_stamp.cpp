@@ -1,10 +1,10 @@
-#include "platform/sdl/first_frame_stamp.h"
+#include "platform/desktop/first_frame_stamp.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
-namespace platform::sdl {
+namespace platform::desktop {
 namespace {
 
 bool measuring() {
@@ -31,4 +31,4 @@ void reportFramesShown() {
                  static_cast<long long>(lastShown.tv_sec), lastShown.tv_nsec / 1000);
 }
 
-}  // namespace platform::sdl
+}  // namespace platform::desktop

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-namespace platform::sdl {
+namespace platform::pixels {
 
 using Colours = std::array<std::uint32_t, 256>;
 
@@ -52,4 +52,4 @@ using ConvertChangedRow = Span (*)(const std::uint8_t* in, std::uint8_t* kept, i
                                    const Colours& colours, std::uint32_t* out);
 ConvertChangedRow vectorChangedRowConverter();
 
-}  // namespace platform::sdl
+}  // namespace platform::pixels
