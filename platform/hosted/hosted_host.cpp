@@ -1,5 +1,6 @@
 #include "platform/hosted/hosted_host.h"
 
+#include "platform/desktop/desktop_end.h"
 #include "platform/desktop/first_frame_stamp.h"
 #include "platform/desktop/monotonic_clock.h"
 #include "platform/desktop/refresh_clock.h"
@@ -20,10 +21,17 @@
 namespace platform::hosted {
 namespace {
 
+std::string hex(unsigned long id) {
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%lx", id);
+    return text;
+}
+
 class HostedHost final : public Host {
 public:
-    explicit HostedHost(std::unique_ptr<HostWindow> window)
+    HostedHost(std::unique_ptr<HostWindow> window, x11::Scaling scaling)
         : window_(std::move(window)),
+          scaling_(scaling),
           mode_{static_cast<DWORD>(window_->width()), static_cast<DWORD>(window_->height()), 32,
                 60} {}
 
@@ -34,7 +42,7 @@ public:
 
     void openDeviceWindow(int display) override {
         if (display != 0 || screen_) return;
-        screen_.emplace(*window_);
+        screen_.emplace(*window_, scaling_);
         // A window gone already ends the saver quietly, as it does later.
         if (screen_->drawable() || window_->gone()) return;
         // A black window that keeps drawing would hide the failure: end as
@@ -42,9 +50,8 @@ public:
         std::string why;
         if (x11::layoutOfWindow(window_->display(), window_->window(), why))
             why = "the X server lacks shared images, or Render to scale them";
-        std::fprintf(stderr, "marevo: cannot show frames in window 0x%lx: %s\n", window_->window(),
-                     why.c_str());
-        std::_Exit(2);
+        desktop::endForLostDesktop("cannot show frames in window " + hex(window_->window()) + ": " +
+                                   why);
     }
     void closeDeviceWindow(int display) override {
         if (display == 0) screen_.reset();
@@ -56,12 +63,9 @@ public:
         if (screen_->refused() && !window_->gone()) {
             // The window is there but takes no frames: say so and end,
             // rather than leave it blank and draw on for nothing.
-            std::fprintf(stderr,
-                         "marevo: cannot show frames in window 0x%lx: the X server cannot attach "
-                         "this process's shared memory (another machine, or another IPC "
-                         "namespace)\n",
-                         window_->window());
-            std::_Exit(2);
+            desktop::endForLostDesktop("cannot show frames in window " + hex(window_->window()) +
+                                       ": the X server cannot attach this process's shared "
+                                       "memory (another machine, or another IPC namespace)");
         }
     }
 
@@ -120,6 +124,7 @@ private:
     }
 
     std::unique_ptr<HostWindow> window_;
+    x11::Scaling scaling_;
     DisplayMode mode_;
     std::optional<HostedScreen> screen_;
     desktop::RefreshClock clock_{60};
@@ -131,9 +136,9 @@ HostedHost* instance = nullptr;
 
 }  // namespace
 
-void hostIn(std::unique_ptr<HostWindow> window) {
+void hostIn(std::unique_ptr<HostWindow> window, x11::Scaling scaling) {
     if (instance) return;
-    instance = new HostedHost(std::move(window));
+    instance = new HostedHost(std::move(window), scaling);
     std::atexit(desktop::reportFramesShown);  // where measuring
 }
 

@@ -1,5 +1,7 @@
 #include "platform/sdl/video_start.h"
 
+#include "platform/sdl/sdl_settings.h"
+
 #include <SDL.h>
 
 #include <cstdio>
@@ -21,8 +23,8 @@ bool showsAnything(const std::string& driver) { return driver != "offscreen" && 
 }  // namespace
 
 bool startVideo() {
-    const std::string x11 = environment("DISPLAY");
-    const std::string wayland = environment("WAYLAND_DISPLAY");
+    const std::string x11 = sdlSettings().xDisplay;
+    const std::string wayland = sdlSettings().waylandDisplay;
     const bool chosenByUser = !environment("SDL_VIDEODRIVER").empty();
     std::string failure;
     if (chosenByUser) {

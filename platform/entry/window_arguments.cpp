@@ -1,8 +1,8 @@
-#include "platform/hosted/window_arguments.h"
+#include "platform/entry/window_arguments.h"
 
 #include <cstdint>
 
-namespace platform::hosted {
+namespace platform::entry {
 namespace {
 
 bool isRoot(const std::string& argument) { return argument == "-root" || argument == "--root"; }
@@ -95,4 +95,4 @@ WindowArguments takeWindowArguments(const std::vector<std::string>& arguments,
     return result;
 }
 
-}  // namespace platform::hosted
+}  // namespace platform::entry

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform::hosted {
+namespace platform::entry {
 
 struct WindowArguments {
     std::optional<unsigned long> window;  // the window to draw in; none: a window of our own
@@ -26,4 +26,4 @@ WindowArguments takeWindowArguments(const std::vector<std::string>& arguments,
 // bases, trailing text, zero, values beyond 32 bits).
 std::optional<unsigned long> parseWindowId(std::string_view text);
 
-}  // namespace platform::hosted
+}  // namespace platform::entry

@@ -15,10 +15,9 @@
 // scaled here (Render would turn them into colours and back, and lose some).
 #pragma once
 
-#include "platform/api/ddraw.h"
-#include "platform/pixels/frame_scaler.h"
+#include "platform/pixels/area.h"
+#include "platform/pixels/kept_frame.h"
 
-#include <SDL.h>
 #include <X11/Xlib.h>
 
 #include <array>
@@ -32,28 +31,27 @@ using pixels::Area;
 // Who scales the frame: as the server suits (see above), or one way asked for.
 enum class Scaling { suited, byServer, here };
 
-// The choice in MAREVO_PRESENT: "server" or "surface" (here), else suited.
-Scaling scalingFromEnvironment();
+// The way a setting names (MAREVO_PRESENT): "server" or "surface" (here),
+// else (none, or any other text) suited.
+Scaling scalingNamed(const char* name);
 
-class ServerScaledWindow {
+class FramePresenter {
 public:
     // Null when the window is not on a local X server with shared memory
     // images, or its visual cannot show the frame, or the server scaling
     // needs Render and it has none.
-    static std::unique_ptr<ServerScaledWindow> attach(Display* display, Window window,
-                                                      Scaling scaling = Scaling::suited);
-    static std::unique_ptr<ServerScaledWindow> attach(SDL_Window* window,
-                                                      Scaling scaling = Scaling::suited);
-    ~ServerScaledWindow();
-    ServerScaledWindow(const ServerScaledWindow&) = delete;
-    ServerScaledWindow& operator=(const ServerScaledWindow&) = delete;
+    static std::unique_ptr<FramePresenter> attach(Display* display, Window window,
+                                                  Scaling scaling = Scaling::suited);
+    ~FramePresenter();
+    FramePresenter(const FramePresenter&) = delete;
+    FramePresenter& operator=(const FramePresenter&) = delete;
 
     // Whether the X resource is the window or something drawing onto it.
     bool drawsWith(unsigned long resource) const;
 
     // The colours of the indices from now on: the 256 entries, or none
     // (all black). On a PseudoColor visual the window shows them at once.
-    void usePalette(const PALETTEENTRY* palette);
+    void usePalette(const pixels::PaletteEntry* palette);
 
     // Shows the frame's area `changed`. `remembered` holds the indices
     // shown so far (rows `pitch` apart). With `fresh`, the area's new indices
@@ -64,9 +62,11 @@ public:
     bool draw(std::uint8_t* remembered, long pitch, int width, int height, Area changed, Area shown,
               bool whole, const std::uint8_t* fresh = nullptr, long freshPitch = 0);
 
-private:
+    // What the two ways share; each way's drawing is in a file of its own.
     struct State;
-    explicit ServerScaledWindow(std::unique_ptr<State> state);
+
+private:
+    explicit FramePresenter(std::unique_ptr<State> state);
     std::unique_ptr<State> state_;
 };
 
