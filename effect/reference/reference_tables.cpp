@@ -1,4 +1,4 @@
-#include "bench/reference/reference_effect.h"
+#include "effect/reference/reference_effect.h"
 
 #include <bit>
 #include <cmath>
