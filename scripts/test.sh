@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Checks the folder edges of the includes, builds everything (the Windows saver, a plain Release build, the Debian
-# package) and runs the whole test suite: the native tests (with the Wine and
-# desktop end-to-end tests), the same suite under ASan and UBSan, and a
-# bounded fuzzing run.
+# Checks the folder edges of the includes, builds everything (the Windows
+# saver, a plain Release build, the Debian package) and runs the whole test
+# suite: the native tests (with the Wine and desktop end-to-end tests), the
+# same suite under ASan and UBSan, and a bounded fuzzing run.
 # Installs missing Debian packages first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
