@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# Builds everything (the Windows saver, a plain Release build, the Debian
-# package) and runs the whole test suite: the native tests (with the Wine and
-# desktop end-to-end tests), the same suite under ASan and UBSan, and a
-# bounded fuzzing run.
+# Checks the folder edges of the includes, builds everything (the Windows
+# saver, a plain Release build, the Debian package) and runs the whole test
+# suite: the native tests (with the Wine and desktop end-to-end tests), the
+# same suite under ASan and UBSan, and a bounded fuzzing run.
 # Installs missing Debian packages first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# First, as it takes a second: no folder includes what it may not.
+echo "== Folder edges of the includes =="
+bash scripts/check_includes.sh
+
 source scripts/packages.sh
 bash scripts/install-deps.sh "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 jobs=$(nproc)

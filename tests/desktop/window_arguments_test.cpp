@@ -1,10 +1,10 @@
 // The window arguments of the saver daemons: which window, and which
 // arguments are left for the saver.
-#include "platform/hosted/window_arguments.h"
+#include "platform/entry/window_arguments.h"
 
 #include <gtest/gtest.h>
 
-namespace platform::hosted {
+namespace platform::entry {
 namespace {
 
 TEST(WindowIds, HexadecimalWithPrefixOrDecimalAndNothingElse) {
@@ -80,4 +80,4 @@ TEST(WindowArguments, AProblemIsOneShortPrintableLineWhateverTheIdHolds) {
 }
 
 }  // namespace
-}  // namespace platform::hosted
+}  // namespace platform::entry
