@@ -65,14 +65,11 @@ struct Screen {
     wl_surface* surface = nullptr;
     xdg_surface* shellSurface = nullptr;
     xdg_toplevel* toplevel = nullptr;
-    // The frame on a subsurface of its own over a black background (one
-    // pixel the compositor scales to the whole output, where it can; else
-    // a buffer the output's size that is never written: fresh memory is
-    // black); without subsurfaces the frame's buffer covers the surface.
+    // The compositor's scaling: the black background and the frame over it.
     wp_viewport* backgroundViewport = nullptr;
     wl_surface* frameSurface = nullptr;
     wl_subsurface* subsurface = nullptr;
-    wp_viewport* frameViewport = nullptr;  // where the compositor scales the frame
+    wp_viewport* frameViewport = nullptr;
     std::unique_ptr<ShmBuffer> black;
     // The size the compositor asked for, and the one taken on.
     int askedWidth = 0;
@@ -91,7 +88,7 @@ struct Screen {
     Colours colours{};
     pixels::FrameScaler scaler;  // scaling here
 
-    bool scaledByCompositor() const { return frameViewport != nullptr; }
+    bool scaledByCompositor() const { return frameSurface != nullptr; }
     wl_surface* drawnSurface() const { return frameSurface ? frameSurface : surface; }
 };
 
@@ -175,16 +172,12 @@ void placeFrame(Screen& screen, const DisplayContent& content) {
     screen.placedFrameHeight = frameHeight;
     for (Slot& slot : screen.slots) slot.generation = 0;
     screen.damage = {{0, 0, frameWidth, frameHeight}};
-    if (!screen.frameSurface) {
+    if (!screen.scaledByCompositor()) {
         screen.scaler.configure(frameWidth, frameHeight, screen.target);
         return;
     }
-    if (screen.scaledByCompositor())
-        wp_viewport_set_destination(screen.frameViewport, std::max(screen.target.width, 1),
-                                    std::max(screen.target.height, 1));
-    else  // scaled here into a buffer of the target's size
-        screen.scaler.configure(frameWidth, frameHeight,
-                                {0, 0, screen.target.width, screen.target.height});
+    wp_viewport_set_destination(screen.frameViewport, std::max(screen.target.width, 1),
+                                std::max(screen.target.height, 1));
     wl_subsurface_set_position(screen.subsurface, screen.target.x, screen.target.y);
     wl_surface_commit(screen.surface);  // the position is the parent's state
 }
@@ -289,13 +282,8 @@ bool handOver(Screen& screen, DisplayContent& content) {
     if (!slot) return false;
     if (content.width() != screen.placedFrameWidth || content.height() != screen.placedFrameHeight)
         placeFrame(screen, content);
-    const int bufferWidth = screen.scaledByCompositor() ? content.width()
-                            : screen.frameSurface       ? screen.target.width
-                                                        : screen.width;
-    const int bufferHeight = screen.scaledByCompositor() ? content.height()
-                             : screen.frameSurface       ? screen.target.height
-                                                         : screen.height;
-    if (bufferWidth <= 0 || bufferHeight <= 0) return false;
+    const int bufferWidth = screen.scaledByCompositor() ? content.width() : screen.width;
+    const int bufferHeight = screen.scaledByCompositor() ? content.height() : screen.height;
     if (!slotFits(*slot, bufferWidth, bufferHeight)) {
         slot->buffer = ShmBuffer::create(globals().shm, bufferWidth, bufferHeight);
         slot->generation = 0;
@@ -363,21 +351,16 @@ void surfaceConfigure(void* data, xdg_surface* shellSurface, std::uint32_t seria
         wl_surface_commit(screen->surface);
         return;
     }
-    if (screen->backgroundViewport) {
+    if (screen->scaledByCompositor()) {
         if (!screen->black) {
             screen->black = ShmBuffer::create(globals().shm, 1, 1);
             if (screen->black) {
+                screen->black->pixels()[0] = 0;
                 screen->black->attach(screen->surface);
                 wl_surface_damage_buffer(screen->surface, 0, 0, 1, 1);
             }
         }
         wp_viewport_set_destination(screen->backgroundViewport, width, height);
-    } else if (screen->frameSurface) {
-        screen->black = ShmBuffer::create(globals().shm, width, height);
-        if (screen->black) {
-            screen->black->attach(screen->surface);
-            wl_surface_damage_buffer(screen->surface, 0, 0, width, height);
-        }
     }
     placeFrame(*screen, contentOf(screen->display));
 }
@@ -392,16 +375,14 @@ std::unique_ptr<Screen> makeScreen(Output& output, int display, const std::strin
     screen->surface = wl_compositor_create_surface(g.compositor);
     // Nothing of ours takes input but as a whole: the bars and the frame
     // both count as the saver's window.
-    if (g.subcompositor) {
+    if (compositorScales()) {
+        screen->backgroundViewport = wp_viewporter_get_viewport(g.viewporter, screen->surface);
         screen->frameSurface = wl_compositor_create_surface(g.compositor);
         screen->subsurface =
             wl_subcompositor_get_subsurface(g.subcompositor, screen->frameSurface, screen->surface);
         // Frames go on the compositor's rhythm, not the background's.
         wl_subsurface_set_desync(screen->subsurface);
-        if (g.viewporter)
-            screen->backgroundViewport = wp_viewporter_get_viewport(g.viewporter, screen->surface);
-        if (compositorScales())
-            screen->frameViewport = wp_viewporter_get_viewport(g.viewporter, screen->frameSurface);
+        screen->frameViewport = wp_viewporter_get_viewport(g.viewporter, screen->frameSurface);
     }
     screen->shellSurface = xdg_wm_base_get_xdg_surface(g.windowManager, screen->surface);
     xdg_surface_add_listener(screen->shellSurface, &shellSurfaceListener, screen.get());

@@ -5,15 +5,14 @@
 // appears later gets a surface too, showing display 0's frame; one that goes
 // takes its surface with it, and its display then shows nowhere.
 //
-// Each surface is an xdg_toplevel made full screen on its output, black,
-// with the frame on a subsurface at the place where it fits (aspect kept).
-// Where the compositor scales, the 640 x 480 frame goes to it as it is and
-// a viewport stretches it; else it is scaled here into a buffer of the
-// place's size. The black is one pixel stretched over the output (or, with
-// no viewporter, a buffer the output's size that is never written). Two
-// buffers per frame surface: one is written while the compositor holds the
-// other. A surface is drawn only once the compositor has shown the last
-// frame (its frame callback): one it does not show is not drawn at all.
+// Each surface is an xdg_toplevel made full screen on its output. Where the
+// compositor scales, the 640 x 480 frame goes to it as it is, on a
+// subsurface that the compositor scales to fit (aspect kept) over a black
+// background of one pixel scaled to the whole output; elsewhere the frame is
+// scaled here into a buffer the output's size. Two buffers per surface:
+// one is written while the compositor holds the other. A surface is drawn
+// only once the compositor has shown the last frame (its frame callback):
+// one it does not show is not drawn at all.
 #pragma once
 
 #include "platform/host/host.h"
