@@ -19,7 +19,7 @@ x_server_refusal() {
   if said="$(xdpyinfo 2>&1 >/dev/null)"; then return 0; fi
   # The server's reason, without xdpyinfo's own "unable to open display".
   said="$(grep -v '^xdpyinfo: ' <<<"$said" | grep -v '^[[:space:]]*$' || true)"
-  echo "${said:-no X server answers on $DISPLAY}"
+  echo "${said:-no X server answers there}"
 }
 
 frames_instead="render frames instead: mkdir -p frames && build/native/tools/marevo-frame --clock 0 --frames 100 --step 40 --out frames/marevo.png"
@@ -30,7 +30,7 @@ if [ -z "${WAYLAND_DISPLAY:-}" ]; then
   fi
   refusal="$(x_server_refusal)"
   if [ -n "$refusal" ]; then
-    echo "The X server on $DISPLAY refused us: $refusal"
+    echo "No desktop to show the saver on ($DISPLAY): $refusal"
     if grep -qi 'authori' <<<"$refusal"; then
       echo "Run this as the desktop's own user, or point XAUTHORITY at that user's cookie file (e.g. XAUTHORITY=/home/USER/.Xauthority bash scripts/run.sh)."
     fi
