@@ -99,6 +99,8 @@ cp "$file" "$work/before"
 cp "$(command -v sleep)" "$work/xscreensaver-settings"
 "$work/xscreensaver-settings" 30 &
 dialog=$!
+# Until it runs under that name (the shell's fork is still "bash").
+for _ in $(seq 1000); do [ "$(cat "/proc/$dialog/comm" 2>/dev/null)" = xscreensaver-se ] && break; done
 said="$(run add 2>&1)"
 code=$?
 kill "$dialog"
@@ -113,5 +115,5 @@ for arguments in "" "list" "add remove"; do
   code=$?
   [ "$code" -eq 2 ] || fail "'$arguments' ended with $code"
 done
-run --help | grep -q '^Usage: marevo-xscreensaver add|remove' || fail "--help"
+[[ "$(run --help)" == "Usage: marevo-xscreensaver add|remove"* ]] || fail "--help"
 exit $status
