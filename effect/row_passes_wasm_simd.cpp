@@ -1,8 +1,8 @@
 // The passes with WebAssembly SIMD (128-bit vectors). Built only where the
 // compiler targets it (-msimd128); the same bytes as the portable passes.
 //
-// Pass 1 has no gather to use: the texel indices are made eight at a time
-// and each texture byte is loaded straight into its lane. Pass 2 reads no
+// Pass 1 has no gather to use: the texel indices are made sixteen at a
+// time, and the texture bytes are plain loads. Pass 2 reads no
 // table, as the AVX2 pass does not: each light-map byte is worked out from
 // its row and column, which keeps the 1.6 MB map out of the frame's working
 // set.
@@ -12,6 +12,8 @@
 #include "effect/row_passes.h"
 
 #include <wasm_simd128.h>
+
+#include <cstring>
 
 namespace {
 
@@ -50,14 +52,13 @@ inline v128_t squaredDistance(v128_t twiceH, v128_t twiceV, v128_t rowK, v128_t 
         dcAbs = wasm_i16x8_abs(dc);
         drAbs = wasm_i16x8_abs(dr);
     }
-    const v128_t cap = wasm_i16x8_splat(319);
-    const v128_t fourFifths =
-        wasm_i16x8_splat(static_cast<short>(52429));  // n * 52429 >> 16 = 4n / 5
-    auto scaled = [&](v128_t distance) {
-        const v128_t n = wasm_i16x8_min(distance, cap);
-        const v128_t low = wasm_u32x4_shr(wasm_u32x4_extmul_low_u16x8(n, fourFifths), 16);
-        const v128_t high = wasm_u32x4_shr(wasm_u32x4_extmul_high_u16x8(n, fourFifths), 16);
-        return wasm_u16x8_narrow_i32x4(low, high);
+    // trunc(0.8 n) = n - ceil(n / 5), and for n up to 319 the rounded
+    // Q15 product of n + 2 and 6553 is ceil(n / 5): one instruction.
+    auto scaled = [](v128_t distance) {
+        const v128_t n = wasm_i16x8_min(distance, wasm_i16x8_splat(319));
+        const v128_t fifth =
+            wasm_i16x8_q15mulr_sat(wasm_i16x8_add(n, wasm_i16x8_splat(2)), wasm_i16x8_splat(6553));
+        return wasm_i16x8_sub(n, fifth);
     };
     const v128_t a = scaled(drAbs);
     const v128_t b = scaled(dcAbs);
@@ -66,12 +67,18 @@ inline v128_t squaredDistance(v128_t twiceH, v128_t twiceV, v128_t rowK, v128_t 
 
 // The map's value for a^2 + b^2 = s: 255 - isqrt(s), 0 from 255^2 on. The
 // correctly rounded root lands below the next integer wherever s is not its
-// square, so truncated it is isqrt(s): 255 at most for s < 2^16.
+// square, so its floor is isqrt(s): 255 at most for s < 2^16. Adding 2^23
+// to the floor puts it in the float's low bits, which is cheaper than
+// converting with saturation.
+inline v128_t integerRoots(v128_t squares) {
+    const v128_t root = wasm_f32x4_floor(wasm_f32x4_sqrt(wasm_f32x4_convert_i32x4(squares)));
+    return wasm_i32x4_sub(wasm_f32x4_add(root, wasm_f32x4_splat(8388608.0f)),
+                          wasm_i32x4_splat(0x4B000000));
+}
+
 inline v128_t brightness(v128_t s) {
-    const v128_t low = wasm_f32x4_convert_i32x4(wasm_u32x4_extend_low_u16x8(s));
-    const v128_t high = wasm_f32x4_convert_i32x4(wasm_u32x4_extend_high_u16x8(s));
-    const v128_t root = wasm_u16x8_narrow_i32x4(wasm_i32x4_trunc_sat_f32x4(wasm_f32x4_sqrt(low)),
-                                                wasm_i32x4_trunc_sat_f32x4(wasm_f32x4_sqrt(high)));
+    const v128_t root = wasm_u16x8_narrow_i32x4(integerRoots(wasm_u32x4_extend_low_u16x8(s)),
+                                                integerRoots(wasm_u32x4_extend_high_u16x8(s)));
     return wasm_i16x8_sub(wasm_i16x8_splat(255), root);
 }
 
@@ -98,35 +105,29 @@ inline void squaredDistances16(const std::uint8_t* w, v128_t rowK, v128_t column
 void sampleRowWasmSimd(const std::uint8_t* planeRow, const std::uint8_t* columnRow,
                        const std::uint8_t* texture, std::uint8_t* warpedRow) {
     // A texel index has the plane byte high and the column byte low:
-    // interleaving the two rows' bytes makes sixteen indices in two vectors.
+    // interleaving the two rows' bytes makes the row's indices, sixteen at
+    // a time.
+    alignas(16) std::uint16_t texel[frameWidth];
     for (int x = 0; x < frameWidth; x += 16) {
         const v128_t rows = load16(planeRow + x);
         const v128_t columns = load16(columnRow + x);
-        const v128_t low = wasm_i8x16_shuffle(columns, rows, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5,
-                                              21, 6, 22, 7, 23);
-        const v128_t high = wasm_i8x16_shuffle(columns, rows, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28,
-                                               13, 29, 14, 30, 15, 31);
-        v128_t texels = wasm_i8x16_splat(0);
-#define MAREVO_TEXEL(lane, indices, index) \
-    texels = wasm_v128_load8_lane(texture + wasm_u16x8_extract_lane(indices, index), texels, lane)
-        MAREVO_TEXEL(0, low, 0);
-        MAREVO_TEXEL(1, low, 1);
-        MAREVO_TEXEL(2, low, 2);
-        MAREVO_TEXEL(3, low, 3);
-        MAREVO_TEXEL(4, low, 4);
-        MAREVO_TEXEL(5, low, 5);
-        MAREVO_TEXEL(6, low, 6);
-        MAREVO_TEXEL(7, low, 7);
-        MAREVO_TEXEL(8, high, 0);
-        MAREVO_TEXEL(9, high, 1);
-        MAREVO_TEXEL(10, high, 2);
-        MAREVO_TEXEL(11, high, 3);
-        MAREVO_TEXEL(12, high, 4);
-        MAREVO_TEXEL(13, high, 5);
-        MAREVO_TEXEL(14, high, 6);
-        MAREVO_TEXEL(15, high, 7);
-#undef MAREVO_TEXEL
-        wasm_v128_store(warpedRow + x, texels);
+        wasm_v128_store(texel + x, wasm_i8x16_shuffle(columns, rows, 0, 16, 1, 17, 2, 18, 3, 19, 4,
+                                                      20, 5, 21, 6, 22, 7, 23));
+        wasm_v128_store(texel + x + 8, wasm_i8x16_shuffle(columns, rows, 8, 24, 9, 25, 10, 26, 11,
+                                                          27, 12, 28, 13, 29, 14, 30, 15, 31));
+    }
+    // Lanes cost more to fill one by one than plain loads do here: four
+    // indices per 64-bit load, eight texels gathered into one 64-bit store.
+    for (int x = 0; x < frameWidth; x += 8) {
+        std::uint64_t first, second;
+        std::memcpy(&first, texel + x, sizeof first);
+        std::memcpy(&second, texel + x + 4, sizeof second);
+        std::uint64_t texels = 0;
+        for (int k = 0; k < 4; ++k) {
+            texels |= std::uint64_t{texture[(first >> (16 * k)) & 0xFFFF]} << (8 * k);
+            texels |= std::uint64_t{texture[(second >> (16 * k)) & 0xFFFF]} << (8 * (k + 4));
+        }
+        std::memcpy(warpedRow + x, &texels, sizeof texels);
     }
 }
 
@@ -158,9 +159,10 @@ void lightRowWasmSimd(const std::uint8_t* warpedRow, std::int32_t mapIndex,
         columnHigh = wasm_i16x8_add(columnHigh, step);
 
         v128_t out = wasm_i8x16_splat(0);
-        // Many blocks lie wholly in the dark: no roots there.
+        // Many blocks lie wholly in the dark (every square 255^2 or more):
+        // no roots there.
         const v128_t nearest = wasm_u16x8_min(low, high);
-        if (!wasm_i16x8_all_true(wasm_i16x8_eq(wasm_u16x8_max(nearest, dark), nearest)))
+        if (wasm_v128_any_true(wasm_u16x8_sub_sat(dark, nearest)))
             out = wasm_u8x16_narrow_i16x8(brightness(low), brightness(high));
         wasm_v128_store(destinationRow + x, out);
     }

@@ -12,17 +12,26 @@ namespace {
 
 FrameBuffer frame;
 
+// Each pass's version is 0 for the portable one, 1 for the SIMD one, or 2
+// for none, to time the other pass alone.
+void skipSample(const std::uint8_t*, const std::uint8_t*, const std::uint8_t*, std::uint8_t*) {}
+void skipLight(const std::uint8_t*, std::int32_t, std::uint8_t*) {}
+
 }  // namespace
 
-// Milliseconds per frame over that many frames, each at another moment.
-extern "C" EMSCRIPTEN_KEEPALIVE double benchFrames(int simd, int frames) {
+// Milliseconds per frame over that many frames, each at another moment,
+// 997 ms apart as in marevo-bench.
+extern "C" EMSCRIPTEN_KEEPALIVE double benchFrames(int sampleVersion, int lightVersion,
+                                                   int frames) {
+    SampleRow* const samples[] = {sampleRowPortable, sampleRowWasmSimd, skipSample};
+    LightRow* const lights[] = {lightRowPortable, lightRowWasmSimd, skipLight};
+    if (sampleVersion < 0 || sampleVersion > 2 || lightVersion < 0 || lightVersion > 2 ||
+        frames <= 0)
+        return -1;
     const double start = emscripten_get_now();
     for (int k = 0; k < frames; ++k) {
-        const std::uint32_t clock = 16u * static_cast<std::uint32_t>(k);
-        if (simd)
-            renderFrameRows(frame, clock, clock, sampleRowWasmSimd, lightRowWasmSimd);
-        else
-            renderFrameRows(frame, clock, clock, sampleRowPortable, lightRowPortable);
+        const std::uint32_t clock = 997u * static_cast<std::uint32_t>(k);
+        renderFrameRows(frame, clock, clock, samples[sampleVersion], lights[lightVersion]);
     }
     return (emscripten_get_now() - start) / frames;
 }
