@@ -6,6 +6,12 @@
 # Where the site goes: every file a web server needs, index.html first.
 set(MAREVO_WEB_SITE_DIR ${CMAKE_BINARY_DIR}/site CACHE PATH "Where the web page's files are written")
 
+# emscripten's link runs tools of its own in node that need acorn from
+# Debian's node module folder, which a node not from Debian does not search.
+if(EXISTS /usr/share/nodejs/acorn)
+  set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
+endif()
+
 # The row passes' WebAssembly SIMD versions are chosen at build time: every
 # browser the page is for runs them.
 add_compile_options(-msimd128)

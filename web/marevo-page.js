@@ -147,6 +147,9 @@
   function onPointerDown(event) {
     if (status.state === "still") return;
     if (status.state === "saver") {
+      // A touch moves the pointer to where it lands, as a touch screen
+      // does on a desktop: the first sets the place, one elsewhere ends.
+      if (event.pointerType === "touch") current.post(eventKind.move, ...framePosition(event));
       // The buttons' order in the page (left, middle, right) to the saver's (left, right, middle).
       const button = [0, 2, 1][event.button];
       if (button !== undefined) current.post(eventKind.button, button, 1);
