@@ -228,6 +228,22 @@ describe("the saver", () => {
     await page.expectNoProblems();
   });
 
+  test("on a touch screen a tap starts it; a tap sets the place, a tap elsewhere ends it", async () => {
+    const page = await openPage();
+    await page.setViewport({ width: 640, height: 480, hasTouch: true });
+    await page.waitForFunction(() => window.marevo.framesShown > 0, { timeout: 10000 });
+    await page.touchscreen.tap(320, 240);
+    await page.waitForFunction(() => document.fullscreenElement !== null && window.marevo.state === "saver", {
+      timeout: 5000,
+    });
+    await page.touchscreen.tap(100, 100);
+    await waitForMoreFrames(page, 10);
+    assert.equal((await status(page)).state, "saver", "the first tap only sets the place");
+    await page.touchscreen.tap(400, 300);
+    await page.waitForFunction(() => window.marevo.state === "ended", { timeout: 5000 });
+    await page.expectNoProblems();
+  });
+
   test("a hidden page draws no frames, and draws again when shown", async () => {
     const page = await openPage();
     await waitForMoreFrames(page, 5);
