@@ -36,7 +36,7 @@ set_target_properties(marevo_web PROPERTIES OUTPUT_NAME marevo RUNTIME_OUTPUT_DI
 # the module's data begins at 64 KB.
 target_link_options(marevo_web PRIVATE -sGLOBAL_BASE=65536
   -sMODULARIZE -sEXPORT_NAME=createMarevo -sENVIRONMENT=web -sASYNCIFY
-  -sINITIAL_MEMORY=16MB -sFILESYSTEM=0 -sEXIT_RUNTIME=0 -sINCOMING_MODULE_JS_API=[arguments,page,wasmBinary,print,printErr])
+  -sINITIAL_MEMORY=16MB -sFILESYSTEM=0 -sEXIT_RUNTIME=0 -sINCOMING_MODULE_JS_API=[arguments,print,printErr])
 
 # The page itself, copied beside the module.
 set(web_page_files index.html marevo-page.js marevo.css)
