@@ -8,7 +8,9 @@
 # nothing of shell; platform/pixels and platform/desktop nothing
 # platform-specific; the hosts (sdl, hosted, and any later one) depend on
 # pixels, desktop and the X presenter (x11), never on each other; only
-# platform/entry names more than one host. A file belongs to the longest
+# platform/entry names more than one host. The web page's main, in
+# platform/entry, also renders the still frame of a moment it is asked for
+# with the effect and the embedded image alone. A file belongs to the longest
 # folder of the table its path starts with. Includes without a folder are
 # the folder's own (or generated) headers.
 set -euo pipefail
@@ -33,7 +35,8 @@ platform/desktop: common
 platform/x11: platform/pixels platform/desktop common
 platform/sdl: platform/api platform/host platform/pixels platform/desktop platform/x11 common
 platform/hosted: platform/api platform/host platform/pixels platform/desktop platform/x11 common
-platform/entry: platform platform/api platform/host platform/pixels platform/desktop platform/x11 platform/sdl platform/hosted common
+platform/web: platform/api platform/host common
+platform/entry: platform platform/api platform/host platform/pixels platform/desktop platform/x11 platform/sdl platform/hosted platform/web effect resources common
 tools/frame: effect resources common
 tools/image: effect resources common
 bench: effect effect/reference resources common
