@@ -2,7 +2,8 @@
 # Checks the folder edges of the includes, builds everything (the Windows
 # saver, a plain Release build, the Debian package) and runs the whole test
 # suite: the native tests (with the Wine and desktop end-to-end tests), the
-# same suite under ASan and UBSan, and a bounded fuzzing run.
+# same suite under ASan and UBSan, and a bounded fuzzing run; then the web
+# page, built to WebAssembly and tested in node and headless Chromium.
 # Installs missing Debian packages first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,6 +14,9 @@ bash scripts/check_includes.sh
 
 source scripts/packages.sh
 bash scripts/install-deps.sh "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+# npm (for the web tests' puppeteer-core) comes with a node of one's own, or
+# from Debian.
+command -v npm >/dev/null || bash scripts/install-deps.sh npm
 jobs=$(nproc)
 
 echo "== Windows build (Marevo.scr) =="
@@ -38,6 +42,14 @@ echo "== Native build and tests =="
 cmake --preset native >/dev/null
 cmake --build build/native
 ctest --preset native -j "$jobs"
+
+# The web page, its frames against the native ones (marevo-frame, built above).
+echo "== Web page build and tests =="
+cmake --preset web >/dev/null
+cmake --build --preset web
+ctest --preset web
+npm ci --prefix tests/web --no-audit --no-fund
+node --test tests/web/page.test.mjs
 
 # The package as a user builds it (README), checked as the tests check theirs.
 echo "== Debian package =="

@@ -84,7 +84,7 @@ WindowArguments takeWindowArguments(const std::vector<std::string>& arguments,
         if (!result.window) result.problem = "window id " + quoted(*named) + " is not a number";
     } else if (root) {
         if (!environmentWindow || !*environmentWindow) {
-            result.problem = "--root needs XSCREENSAVER_WINDOW (the window to draw in)";
+            result.rootWindow = true;
         } else {
             result.window = parseWindowId(environmentWindow);
             if (!result.window)

@@ -1,6 +1,8 @@
 // The arguments by which a desktop's saver daemon hands a screen saver the
 // window to draw in, as XScreenSaver and xsecurelock pass them:
-//   --root / -root            the window named by $XSCREENSAVER_WINDOW
+//   --root / -root            the window named by $XSCREENSAVER_WINDOW, or
+//                             without it the display's root window (as the
+//                             daemons' hacks do when started by hand)
 //   --window-id / -window-id ID   that window (wins over --root)
 // Ids are hexadecimal with 0x (XScreenSaver) or decimal (xsecurelock).
 #pragma once
@@ -14,6 +16,7 @@ namespace platform::entry {
 
 struct WindowArguments {
     std::optional<unsigned long> window;  // the window to draw in; none: a window of our own
+    bool rootWindow = false;              // draw on the display's root window instead
     std::string problem;                  // set when the arguments name no usable id
     std::vector<std::string> rest;        // every other argument, in order
 };

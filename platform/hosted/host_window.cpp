@@ -48,6 +48,21 @@ std::unique_ptr<HostWindow> HostWindow::open(unsigned long id, const std::string
         problem = "cannot reach the X display \"" + displayName + "\" to draw in window " + hex(id);
         return nullptr;
     }
+    return watch(display, id, problem);
+}
+
+std::unique_ptr<HostWindow> HostWindow::openRoot(const std::string& displayName,
+                                                 std::string& problem) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        problem = "cannot reach the X display \"" + displayName + "\" to draw on its root window";
+        return nullptr;
+    }
+    return watch(display, DefaultRootWindow(display), problem);
+}
+
+std::unique_ptr<HostWindow> HostWindow::watch(Display* display, unsigned long id,
+                                              std::string& problem) {
     watchedWindow = id;
     // A broken connection (the X server ended, or killed our client) ends
     // the saver, as on our own windows: Xlib does not let the program go on,

@@ -23,6 +23,9 @@ public:
     // line, when not.
     static std::unique_ptr<HostWindow> open(unsigned long id, const std::string& displayName,
                                             std::string& problem);
+    // The same for the root window of the display's default screen.
+    static std::unique_ptr<HostWindow> openRoot(const std::string& displayName,
+                                                std::string& problem);
     ~HostWindow();
     HostWindow(const HostWindow&) = delete;
     HostWindow& operator=(const HostWindow&) = delete;
@@ -54,6 +57,8 @@ public:
     bool gone();
 
 private:
+    static std::unique_ptr<HostWindow> watch(_XDisplay* display, unsigned long id,
+                                             std::string& problem);
     HostWindow(_XDisplay* display, unsigned long window, int width, int height, bool mapped);
     _XDisplay* display_;
     unsigned long window_;
