@@ -49,7 +49,8 @@ constexpr char usage[] =
     "  -h, --help        print this text\n"
     "  --version         print the version\n"
     "\n"
-    "To list it in XScreenSaver: marevo-xscreensaver add. See marevo(6).\n";
+    "To list it in XScreenSaver: marevo-xscreensaver add. On sway (Wayland):\n"
+    "swayidle -w timeout 300 marevo. See marevo(6).\n";
 
 // Prints the usage or the version where the command line asks for one
 // (the first such argument counts); whether it did.
