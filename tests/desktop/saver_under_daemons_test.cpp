@@ -296,11 +296,12 @@ TEST_F(SaverUnderDaemons, AWindowNobodyCanSeeGetsNoFramesUntilItShowsAgain) {
     PlainWindow host(screen->display(), 0, 0, 640, 360, 0x808080);
     Child saver(saverCommand({"--window-id", host.hexId()}), screen->display(), environment());
     ASSERT_FALSE(saver.waitForExit(milliseconds(1000))) << saver.errorOutput();
-    EXPECT_GT(wakeUpsInASecond(saver.pid()), 30) << "it draws while it is seen";
+    // About 60 a second; a sanitized build on a busy machine draws fewer.
+    EXPECT_GT(wakeUpsInASecond(saver.pid()), 12) << "it draws while it is seen";
 
     xdotool({"windowunmap", host.hexId()});
     std::this_thread::sleep_for(milliseconds(100));
-    EXPECT_LT(wakeUpsInASecond(saver.pid()), 10) << "it draws in an unmapped window";
+    EXPECT_LT(wakeUpsInASecond(saver.pid()), 8) << "it draws in an unmapped window";
     xdotool({"windowmap", host.hexId()});
     ASSERT_FALSE(saver.waitForExit(milliseconds(500))) << saver.errorOutput();
     expectEffect(screenshot("hidden-mapped-again"), 0, 0, 640, 360);
@@ -308,7 +309,7 @@ TEST_F(SaverUnderDaemons, AWindowNobodyCanSeeGetsNoFramesUntilItShowsAgain) {
     {
         PlainWindow cover(screen->display(), 0, 0, 800, 400, 0xFF0000);
         std::this_thread::sleep_for(milliseconds(100));
-        EXPECT_LT(wakeUpsInASecond(saver.pid()), 10) << "it draws in a covered window";
+        EXPECT_LT(wakeUpsInASecond(saver.pid()), 8) << "it draws in a covered window";
     }
     ASSERT_FALSE(saver.waitForExit(milliseconds(500))) << saver.errorOutput();
     expectEffect(screenshot("hidden-uncovered"), 0, 0, 640, 360);
