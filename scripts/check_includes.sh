@@ -9,10 +9,10 @@
 # platform-specific; the hosts (sdl, hosted, wayland, and any later one)
 # depend on pixels, desktop and the X presenter (x11; wayland needs no X at
 # all), never on each other; only platform/entry names more than one host.
-# The web page's main, in platform/entry, also renders the still frame of a
-# moment it is asked for with the effect and the embedded image alone. A
-# file belongs to the longest folder of the table its path starts with.
-# Includes without a folder are the folder's own (or generated) headers.
+# The web page's own code (web/) draws a still moment with the effect and
+# the embedded image over the web host's page calls. A file belongs to the
+# longest folder of the table its path starts with. Includes without a
+# folder are the folder's own (or generated) headers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -37,7 +37,8 @@ platform/sdl: platform/api platform/host platform/pixels platform/desktop platfo
 platform/hosted: platform/api platform/host platform/pixels platform/desktop platform/x11 common
 platform/wayland: platform/api platform/host platform/pixels platform/desktop common
 platform/web: platform/api platform/host common
-platform/entry: platform platform/api platform/host platform/pixels platform/desktop platform/x11 platform/sdl platform/hosted platform/wayland platform/web effect resources common
+platform/entry: platform platform/api platform/host platform/pixels platform/desktop platform/x11 platform/sdl platform/hosted platform/wayland platform/web common
+web: effect resources platform/web
 tools/frame: effect resources common
 tools/image: effect resources common
 bench: effect effect/reference resources common

@@ -7,7 +7,7 @@
 // to start again.
 //
 // ?clock=MS&scroll=MS shows the frame of those clock readings, still
-// (scroll defaults to clock).
+// (scroll defaults to clock), drawn by a module whose main does not run.
 "use strict";
 
 (() => {
@@ -63,7 +63,6 @@
       message: (caption, text) => say(`${caption}: ${text}`),
       ended(exitCode) {
         page.running = false;
-        if (status.state === "still") return;
         finishRun(exitCode);
       },
     };
@@ -76,10 +75,14 @@
     canvas.classList.toggle("pointer-hidden", status.state === "saver" && current !== null && current.pointerHidden);
   }
 
-  function startModule(args) {
+  function startModule() {
     current = makePage();
     status.runs++;
-    createMarevo({ page: current, arguments: args });
+    createMarevo({ page: current, arguments: [] });
+  }
+
+  function showMoment({ clock, scroll }) {
+    createMarevo({ page: makePage(), noInitialRun: true }).then((module) => module._showStillFrame(clock, scroll));
   }
 
   // The moment of ?clock=MS&scroll=MS, when asked for: two readings of
@@ -88,11 +91,12 @@
     const query = new URLSearchParams(location.search);
     if (!query.has("clock") && !query.has("scroll")) return null;
     const reading = (name, fallback) => {
-      const text = query.has(name) ? query.get(name) : fallback;
-      return /^[0-9]{1,10}$/.test(text) && Number(text) <= 4294967295 ? String(Number(text)) : null;
+      if (!query.has(name)) return fallback;
+      const text = query.get(name);
+      return /^[0-9]{1,10}$/.test(text) && Number(text) <= 4294967295 ? Number(text) : null;
     };
-    const clock = reading("clock", "0");
-    const scroll = reading("scroll", clock === null ? "" : clock);
+    const clock = reading("clock", 0);
+    const scroll = reading("scroll", clock);
     if (clock === null || scroll === null) return { problem: "clock and scroll are milliseconds from 0 to 4294967295." };
     return { clock, scroll };
   }
@@ -102,7 +106,7 @@
   let lastScreenPosition = null;  // where the pointer was last seen, in screen pixels
 
   function enterSaver(event) {
-    if (status.state === "ended") startModule([]);
+    if (status.state === "ended") startModule();
     status.state = "saver";
     lastScreenPosition = event && "screenX" in event ? [event.screenX, event.screenY] : null;
     say("");
@@ -190,7 +194,7 @@
   } else if (moment) {
     status.state = "still";
     say("");
-    startModule(["--still", moment.clock, moment.scroll]);
+    showMoment(moment);
   } else {
     document.addEventListener("keydown", onKey);
     document.addEventListener("pointerdown", onPointerDown);
@@ -199,6 +203,6 @@
     document.addEventListener("contextmenu", (event) => event.preventDefault());
     document.addEventListener("visibilitychange", onVisibility);
     document.addEventListener("fullscreenchange", onFullscreenChange);
-    startModule([]);
+    startModule();
   }
 })();
