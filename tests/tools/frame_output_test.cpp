@@ -142,6 +142,24 @@ TEST_F(FrameOutput, AFullDiskGivesOneLineAndLeavesNothing) {
     EXPECT_EQ(read("left.txt"), "");
 }
 
+// Past a file-size limit (ulimit -f) a write fails: the same one line and
+// exit 2 as a full disk, not death by SIGXFSZ, and no temporary left.
+TEST_F(FrameOutput, AFileSizeLimitIsAWriteErrorOfOneLine) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"--out f.png", "marevo-frame: cannot write f.png: File too large\n"},
+        {"--frames 3 --out s.png",
+         "marevo-frame: cannot write s-0000.png: File too large (0 of 3 frames written)\n"},
+        {"--gif a.gif --seconds 2", "marevo-frame: cannot write a.gif: File too large\n"},
+    };
+    for (const auto& [arguments, errors] : cases) {
+        const ToolResult result =
+            runShell(std::string("ulimit -f 8 && exec \"$TOOL\" ") + arguments);
+        EXPECT_EQ(result.exitCode, 2) << arguments;
+        EXPECT_EQ(result.errors, errors) << arguments;
+        EXPECT_TRUE(files().empty()) << arguments;
+    }
+}
+
 struct StoppedRun {
     const char* name;
     int signalNumber;
@@ -199,12 +217,13 @@ TEST_P(StoppedFrameRun, LeavesOnlyCompleteFiles) {
     EXPECT_TRUE(files().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, StoppedFrameRun,
-                         testing::Values(StoppedRun{"Interrupt", SIGINT},
-                                         StoppedRun{"Terminate", SIGTERM},
-                                         StoppedRun{"HangUp", SIGHUP}),
-                         [](const testing::TestParamInfo<StoppedRun>& info) {
-                             return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Signals, StoppedFrameRun,
+    testing::Values(StoppedRun{"Interrupt", SIGINT}, StoppedRun{"Terminate", SIGTERM},
+                    StoppedRun{"HangUp", SIGHUP}, StoppedRun{"Quit", SIGQUIT},
+                    StoppedRun{"User1", SIGUSR1}, StoppedRun{"User2", SIGUSR2},
+                    StoppedRun{"Alarm", SIGALRM}, StoppedRun{"CpuLimit", SIGXCPU},
+                    StoppedRun{"RealTime", SIGRTMIN + 1}),
+    [](const testing::TestParamInfo<StoppedRun>& info) { return info.param.name; });
 
 }  // namespace

@@ -95,6 +95,39 @@ TEST_F(FrameTool, RejectsBadCommandLinesWithOneLineAndNoFile) {
     }
 }
 
+// Leading zeros are the same number; the range is what counts.
+TEST_F(FrameTool, AcceptsLeadingZeros) {
+    const ToolResult result =
+        run("--clock 00000000005 --scroll-clock 0004294967295 --frames 002 --step 0009 "
+            "--out z.png");
+    ASSERT_EQ(result.exitCode, 0) << result.errors;
+    EXPECT_EQ(decodePng(directory / "z-0001.png").pixels, expectedFrame(14, 8));
+    EXPECT_EQ(run("--gif a.gif --seconds 00.5 --fps 0010 --shrink 2").exitCode, 0);
+    EXPECT_NE(run("--clock 04294967296 --out z.png").exitCode, 0);
+}
+
+// A bad value is shown with its control bytes escaped, on one line, so a
+// terminal's escape sequence in it reaches the terminal as text only.
+TEST_F(FrameTool, ShowsABadValueWithItsControlBytesEscaped) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"--clock \"$(printf '1\\033[2J\\nx')\" --out f.png",
+         "marevo-frame: --clock needs a whole number from 0 to 4294967295, not "
+         "'1\\x1b[2J\\x0ax'\n"},
+        {"--frames \"$(printf '\\007\\\\')\" --out f.png",
+         "marevo-frame: --frames needs a count from 1 to 100000, not '\\x07\\x5c'\n"},
+        {"\"$(printf -- '--x\\033')\"", "marevo-frame: unknown argument '--x\\x1b'\n"},
+        {"--seconds 1 --gif a.gif --fps \"$(printf '%050d' 7)x\"",
+         "marevo-frame: --fps needs a rate from 1 to 50 frames a second, not "
+         "'0000000000000000000000000000000000000000' (cut short)\n"},
+    };
+    for (const auto& [arguments, errors] : cases) {
+        const ToolResult result = run(arguments);
+        EXPECT_EQ(result.exitCode, 2) << arguments;
+        EXPECT_EQ(result.errors, errors) << arguments;
+    }
+    EXPECT_TRUE(files().empty());
+}
+
 // The temporary is named apart from the target, so any name the folder
 // takes can be written: here 250 characters, under the usual 255.
 TEST_F(FrameTool, WritesNamesAsLongAsTheFolderAllows) {

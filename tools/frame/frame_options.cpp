@@ -1,5 +1,7 @@
 #include "tools/frame/frame_options.h"
 
+#include "common/shown_text.h"
+
 #include <cstdio>
 
 const char* const frameUsage =
@@ -12,15 +14,17 @@ namespace {
 
 const std::string countRange = "a count from 1 to " + std::to_string(maxFrameCount);
 
-// Decimal digits only, no sign, blanks or suffix; at most limit.
+// Decimal digits only, no sign, blanks or suffix, leading zeros allowed; at
+// most limit.
 bool parseWholeNumber(const std::string& text, std::uint64_t limit, std::uint64_t& value) {
-    if (text.empty() || text.size() > 10) return false;
+    if (text.empty()) return false;
     std::uint64_t result = 0;
     for (char ch : text) {
         if (ch < '0' || ch > '9') return false;
+        // Stops before the sum could leave 64 bits (limit is far below that).
         result = result * 10 + static_cast<std::uint64_t>(ch - '0');
+        if (result > limit) return false;
     }
-    if (result > limit) return false;
     value = result;
     return true;
 }
@@ -102,7 +106,7 @@ bool parseFrameOptions(const std::vector<std::string>& arguments, FrameOptions& 
             return true;
         }
         if (!isFlag(flag)) {
-            error = "unknown argument '" + flag + "'";
+            error = "unknown argument " + shownText(flag, '\'');
             return false;
         }
         if (i + 1 >= arguments.size()) {
@@ -118,10 +122,11 @@ bool parseFrameOptions(const std::vector<std::string>& arguments, FrameOptions& 
             (flag == "--out" ? options.out : options.gif) = value;
             continue;
         }
+        const std::string shown = shownText(value, '\'');
         std::uint64_t number = 0;
         if (flag == "--frames") {
             if (!parseWholeNumber(value, maxFrameCount, number) || number < 1) {
-                error = "--frames needs " + countRange + ", not '" + value + "'";
+                error = "--frames needs " + countRange + ", not " + shown;
                 return false;
             }
             options.frames = static_cast<std::uint32_t>(number);
@@ -129,7 +134,7 @@ bool parseFrameOptions(const std::vector<std::string>& arguments, FrameOptions& 
         } else if (flag == "--fps") {
             if (!parseWholeNumber(value, maxGifRate, number) || number < 1) {
                 error = "--fps needs a rate from 1 to " + std::to_string(maxGifRate) +
-                        " frames a second, not '" + value + "'";
+                        " frames a second, not " + shown;
                 return false;
             }
             options.rate = static_cast<std::uint32_t>(number);
@@ -137,21 +142,21 @@ bool parseFrameOptions(const std::vector<std::string>& arguments, FrameOptions& 
         } else if (flag == "--shrink") {
             if (value != "1" && value != "2" && value != "4") {
                 error =
-                    "--shrink needs 1, 2 or 4 (the GIF's size is 640 x 480 divided by it), not '" +
-                    value + "'";
+                    "--shrink needs 1, 2 or 4 (the GIF's size is 640 x 480 divided by it), not " +
+                    shown;
                 return false;
             }
             options.shrink = value[0] - '0';
             shrinkGiven = true;
         } else if (flag == "--seconds") {
             if (!parseSeconds(value, options.milliseconds) || options.milliseconds == 0) {
-                error = "--seconds needs a length above 0 such as 4 or 2.5, not '" + value + "'";
+                error = "--seconds needs a length above 0 such as 4 or 2.5, not " + shown;
                 return false;
             }
             secondsGiven = true;
         } else {
             if (!parseWholeNumber(value, 0xFFFFFFFFull, number)) {
-                error = flag + " needs a whole number from 0 to 4294967295, not '" + value + "'";
+                error = flag + " needs a whole number from 0 to 4294967295, not " + shown;
                 return false;
             }
             const auto clockValue = static_cast<std::uint32_t>(number);

@@ -4,10 +4,24 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <vector>
 
 namespace {
 
-constexpr int cleanedSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal whose default action ends the process, except SIGKILL and
+// SIGSTOP, which cannot be caught, and SIGXFSZ, which is ignored. The
+// faults (SIGSEGV and its kind) are there too: a crash leaves no
+// temporary either.
+std::vector<int> endingSignals() {
+    std::vector<int> numbers = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+                                SIGFPE,  SIGUSR1,   SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
+                                SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGSYS,  SIGPWR};
+#ifdef SIGSTKFLT
+    numbers.push_back(SIGSTKFLT);
+#endif
+    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) numbers.push_back(number);
+    return numbers;
+}
 
 // Read by the handler: the name lives in pendingName, and pendingPath points
 // at it only while the file exists.
@@ -17,7 +31,9 @@ const char* volatile pendingPath = nullptr;
 void removeAndDie(int signalNumber) {
     const char* path = pendingPath;
     if (path != nullptr) unlink(path);
-    // Die of the same signal, so the caller sees how the tool ended.
+    // Die of the same signal, so the caller sees how the tool ended. It is
+    // held until the handler returns; a fault's instruction then faults
+    // again, under the default action.
     signal(signalNumber, SIG_DFL);
     raise(signalNumber);
 }
@@ -25,20 +41,23 @@ void removeAndDie(int signalNumber) {
 sigset_t cleanedSet() {
     sigset_t set;
     sigemptyset(&set);
-    for (int number : cleanedSignals) sigaddset(&set, number);
+    for (int number : endingSignals()) sigaddset(&set, number);
     return set;
 }
 
 }  // namespace
 
 void removeTemporaryOnSignals() {
-    for (int number : cleanedSignals) {
+    signal(SIGXFSZ, SIG_IGN);
+    const sigset_t held = cleanedSet();
+    for (int number : endingSignals()) {
         struct sigaction previous = {};
-        sigaction(number, nullptr, &previous);
-        if (previous.sa_handler == SIG_IGN) continue;
+        if (sigaction(number, nullptr, &previous) != 0) continue;
+        const bool plain = (previous.sa_flags & SA_SIGINFO) == 0;
+        if (!plain || previous.sa_handler != SIG_DFL) continue;
         struct sigaction action = {};
         action.sa_handler = removeAndDie;
-        action.sa_mask = cleanedSet();
+        action.sa_mask = held;
         sigaction(number, &action, nullptr);
     }
 }
