@@ -221,15 +221,58 @@ TEST_F(SaverOnMonitors, AOnePixelMoveOnTheSecondMonitorEndsIt) {
     EXPECT_EQ(*status, 0);
 }
 
-TEST_F(SaverOnMonitors, AThirdMonitorAddedWhileItRunsDisturbsNothing) {
+// A monitor added while it runs is covered too, the same frame fitted on it.
+TEST_F(SaverOnMonitors, AThirdMonitorAddedWhileItRunsIsCoveredToo) {
     ASSERT_TRUE(startSaverWithPointerAt(200, 200)) << "not drawing on both monitors";
     ASSERT_TRUE(xrandr({"--addmode", "DUMMY2", "800x600"}));
     ASSERT_TRUE(xrandr({"--output", "DUMMY2", "--mode", "800x600", "--right-of", "DUMMY1"}));
-    ASSERT_EQ(activeMonitors(screen).size(), 3u);
+    const std::vector<MonitorArea> three = activeMonitors(screen);
+    ASSERT_EQ(three.size(), 3u);
     ASSERT_FALSE(waitForExit(saver, 1500ms).has_value()) << "ended when a monitor was added";
-    expectMovingFrames(monitors, "desktop.png");
-    EXPECT_GT(triesUntilOneFrameEverywhere(monitors, 20), 0)
-        << "the monitors never showed one frame";
+    expectMovingFrames(three, "desktop.png");
+    EXPECT_GT(triesUntilOneFrameEverywhere(three, 20), 0) << "the monitors never showed one frame";
+    expectAKeyEndsItWithZero();
+}
+
+// The one monitor switched to another size under it (no window manager):
+// larger, then smaller, then a second monitor beside it. Each time every
+// monitor shows the frame fitted to its new size, nothing cropped, nothing
+// of the desktop showing.
+TEST_F(SaverOnMonitors, AScreenResizedWhileItRunsIsCoveredAtItsNewSize) {
+    const std::pair<const char*, std::vector<std::string>> modes[] = {
+        {"m1024",
+         {"63.50", "1024", "1072", "1176", "1328", "768", "771", "775", "798", "-hsync", "+vsync"}},
+        {"m1920",
+         {"148.50", "1920", "2008", "2052", "2200", "1080", "1084", "1089", "1125", "+hsync",
+          "+vsync"}},
+        {"m800",
+         {"38.25", "800", "832", "912", "1024", "600", "603", "607", "624", "-hsync", "+vsync"}},
+    };
+    for (const auto& [name, timings] : modes) {
+        std::vector<std::string> arguments{"--newmode", name};
+        arguments.insert(arguments.end(), timings.begin(), timings.end());
+        ASSERT_TRUE(xrandr(arguments));
+        ASSERT_TRUE(xrandr({"--addmode", "DUMMY0", name}));
+    }
+    ASSERT_TRUE(xrandr({"--output", "DUMMY1", "--off"}));
+    ASSERT_TRUE(xrandr({"--output", "DUMMY0", "--mode", "m1024", "--fb", "1024x768"}));
+    ASSERT_TRUE(startSaverWithPointerAt(200, 200)) << "not drawing on the monitor";
+    ASSERT_EQ(monitors.size(), 1u);
+    const std::pair<const char*, const char*> sizes[] = {{"m1920", "1920x1080"},
+                                                         {"m800", "800x600"}};
+    for (const auto& [mode, size] : sizes) {
+        SCOPED_TRACE(size);
+        ASSERT_TRUE(xrandr({"--output", "DUMMY0", "--mode", mode, "--fb", size}));
+        const std::vector<MonitorArea> now = activeMonitors(screen);
+        ASSERT_EQ(now.size(), 1u);
+        ASSERT_FALSE(waitForExit(saver, 1000ms).has_value()) << "ended when the screen changed";
+        expectMovingFrames(now, std::string("resized-") + size + ".png");
+    }
+    ASSERT_TRUE(xrandr({"--output", "DUMMY1", "--mode", "1024x768", "--right-of", "DUMMY0"}));
+    const std::vector<MonitorArea> two = activeMonitors(screen);
+    ASSERT_EQ(two.size(), 2u);
+    ASSERT_FALSE(waitForExit(saver, 1000ms).has_value()) << "ended when a monitor was added";
+    expectMovingFrames(two, "resized-two.png");
     expectAKeyEndsItWithZero();
 }
 

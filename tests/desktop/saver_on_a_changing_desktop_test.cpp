@@ -1,0 +1,378 @@
+// The Linux saver end to end on Xvfb desktops that change under it or are
+// not as simple as one screen: a window manager that starts or dies, a
+// program that takes the focus, a display of two screens, an X server that
+// stops answering, and limits on memory and descriptors.
+#include "tests/desktop/daemon_session.h"
+#include "tests/desktop/desktop_session.h"
+
+// gtest before Xlib, whose None macro would replace a name of gtest's.
+#include <gtest/gtest.h>
+// clang-format off
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+// clang-format on
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <thread>
+
+namespace desktop_test {
+namespace {
+
+const std::string saver = MAREVO_PROGRAM;
+
+std::vector<std::string> saverEnvironment(std::vector<std::string> more = {}) {
+    more.push_back("LSAN_OPTIONS=print_suppressions=0:suppressions=" MAREVO_LEAK_SUPPRESSIONS);
+    return more;
+}
+
+using DisplayPointer = std::unique_ptr<Display, int (*)(Display*)>;
+DisplayPointer connect(const std::string& name) {
+    return DisplayPointer(XOpenDisplay(name.c_str()), XCloseDisplay);
+}
+
+// The root of the display's default screen (":N.1" reads screen 1).
+RgbImage shotOf(const std::string& display) {
+    RgbImage image;
+    const DisplayPointer connection = connect(display);
+    if (!connection) return image;
+    Display* x = connection.get();
+    const Window root = DefaultRootWindow(x);
+    XWindowAttributes attributes;
+    XGetWindowAttributes(x, root, &attributes);
+    XImage* shot = XGetImage(x, root, 0, 0, static_cast<unsigned>(attributes.width),
+                             static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (!shot) return image;
+    image.width = attributes.width;
+    image.height = attributes.height;
+    image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
+    for (int y = 0; y < image.height; ++y)
+        for (int x0 = 0; x0 < image.width; ++x0)
+            image.pixels[static_cast<std::size_t>(y) * image.width + x0] =
+                static_cast<std::uint32_t>(XGetPixel(shot, x0, y) & 0xFFFFFF);
+    XDestroyImage(shot);
+    return image;
+}
+
+// A root background of no palette colour, so an uncovered part shows.
+constexpr std::uint32_t uncovered = 0x00FF00;
+void paintRoots(const std::string& display) {
+    const DisplayPointer connection = connect(display);
+    if (!connection) return;
+    for (int screen = 0; screen < ScreenCount(connection.get()); ++screen) {
+        const Window root = RootWindow(connection.get(), screen);
+        XSetWindowBackground(connection.get(), root, uncovered);
+        XClearWindow(connection.get(), root);
+    }
+    XSync(connection.get(), False);
+}
+
+// What a whole 4:3 screen shows: the frame fills it, so every pixel is a
+// palette colour (the black band along the edges included).
+struct ScreenView {
+    long foreignPixels = 0;
+    int distinctColours = 0;
+    RgbImage shot;
+};
+
+ScreenView examineScreen(const std::string& display) {
+    static const std::set<std::uint32_t> palette = convertedPaletteColours(MAREVO_IMAGE_FILE);
+    ScreenView view;
+    view.shot = shotOf(display);
+    std::set<std::uint32_t> colours;
+    for (std::uint32_t pixel : view.shot.pixels) {
+        colours.insert(pixel);
+        view.foreignPixels += palette.count(pixel) == 0;
+    }
+    view.distinctColours = static_cast<int>(colours.size());
+    return view;
+}
+
+long pixelsDiffering(const RgbImage& a, const RgbImage& b) {
+    if (a.pixels.size() != b.pixels.size()) return -1;
+    long differing = 0;
+    for (std::size_t i = 0; i < a.pixels.size(); ++i) differing += a.pixels[i] != b.pixels[i];
+    return differing;
+}
+
+// Whether within the time the screen shows the saver's picture, covering
+// it all, and moving.
+bool pictureMovesWithin(const std::string& display, milliseconds limit,
+                        const std::string& keep = "") {
+    const auto deadline = Clock::now() + limit;
+    do {
+        const ScreenView first = examineScreen(display);
+        std::this_thread::sleep_for(milliseconds(200));
+        const ScreenView second = examineScreen(display);
+        if (first.foreignPixels == 0 && first.distinctColours > 60 &&
+            pixelsDiffering(first.shot, second.shot) > 1000) {
+            if (!keep.empty()) writePng(second.shot, testing::TempDir() + keep);
+            return true;
+        }
+        if (!keep.empty()) writePng(second.shot, testing::TempDir() + keep);
+    } while (Clock::now() < deadline);
+    return false;
+}
+
+bool windowManagerRuns(const std::string& display) {
+    const DisplayPointer connection = connect(display);
+    if (!connection) return false;
+    const Atom selection = XInternAtom(connection.get(), "WM_S0", False);
+    return XGetSelectionOwner(connection.get(), selection) != None;
+}
+
+bool waitForWindowManager(const std::string& display, bool running, milliseconds limit) {
+    const auto deadline = Clock::now() + limit;
+    while (windowManagerRuns(display) != running) {
+        if (Clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(milliseconds(20));
+    }
+    return true;
+}
+
+// Processor time the process has used so far (user and system).
+milliseconds processorTime(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');
+    if (close == std::string::npos) return milliseconds(-1);
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    long ticks = 0;
+    // After the name: state is field 3; utime and stime are 14 and 15.
+    for (int number = 3; number <= 15 && fields >> field; ++number)
+        if (number >= 14) ticks += std::stol(field);
+    return milliseconds(ticks * 1000 / sysconf(_SC_CLK_TCK));
+}
+
+class SaverOnAChangingDesktop : public testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* tool : {"Xvfb", "xdotool"})
+            ASSERT_FALSE(findTool(tool).empty()) << tool << " is needed";
+    }
+
+    void startScreen(const std::vector<std::string>& options = {}) {
+        screen = std::make_unique<XvfbScreen>(1024, 768, 24, options);
+        ASSERT_TRUE(screen->running());
+        paintRoots(screen->display());
+    }
+
+    // The own-window saver on the screen (DISPLAY as given, else the
+    // screen's own), the pointer resting at (200, 200) first.
+    void startSaver(const std::string& display = "") {
+        xdotool({"mousemove", "200", "200"});
+        program = std::make_unique<Child>(std::vector<std::string>{saver},
+                                          display.empty() ? screen->display() : display,
+                                          saverEnvironment());
+    }
+
+    void startWindowManager() {
+        const std::string openbox = findTool("openbox");
+        ASSERT_FALSE(openbox.empty()) << "openbox is needed";
+        manager = std::make_unique<Child>(std::vector<std::string>{openbox, "--sm-disable"},
+                                          screen->display(),
+                                          std::vector<std::string>{"HOME=/nonexistent"});
+        ASSERT_TRUE(waitForWindowManager(screen->display(), true, milliseconds(10000)))
+            << "openbox did not start";
+    }
+
+    void xdotool(const std::vector<std::string>& arguments, const std::string& display = "") {
+        std::vector<std::string> command{findTool("xdotool")};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        ASSERT_EQ(runTool(command, display.empty() ? screen->display() : display), 0);
+    }
+
+    // After the desktop took the saver's activation away: the picture
+    // moves again, and a key still ends it; or, where the desktop does not
+    // give it back, the saver has ended as on input, with 0.
+    void expectMovingAndEndedByAKey(const std::string& keep) {
+        if (const auto ended = program->waitForExit(milliseconds(0))) {
+            EXPECT_EQ(*ended, 0) << program->errorOutput();
+            return;
+        }
+        EXPECT_TRUE(pictureMovesWithin(screen->display(), milliseconds(3000), keep))
+            << "a frozen picture (see " << keep << ")";
+        // Still moving a while later: not one frame and then the pause.
+        std::this_thread::sleep_for(milliseconds(500));
+        if (program->running()) {
+            EXPECT_TRUE(pictureMovesWithin(screen->display(), milliseconds(1000), keep));
+            ASSERT_TRUE(program->running()) << program->errorOutput();
+            xdotool({"key", "space"});
+        }
+        EXPECT_EQ(program->waitForExit(milliseconds(1000)), 0) << program->errorOutput();
+        EXPECT_EQ(program->errorOutput(), "");
+    }
+
+    std::unique_ptr<XvfbScreen> screen;
+    std::unique_ptr<Child> manager;
+    std::unique_ptr<Child> program;
+};
+
+TEST_F(SaverOnAChangingDesktop, AWindowManagerStartingUnderItLeavesThePictureMoving) {
+    startScreen();
+    startSaver();
+    ASSERT_TRUE(pictureMovesWithin(screen->display(), milliseconds(10000), "wm-before.png"));
+    startWindowManager();
+    std::this_thread::sleep_for(milliseconds(300));  // the manager takes over its windows
+    expectMovingAndEndedByAKey("wm-started.png");
+}
+
+TEST_F(SaverOnAChangingDesktop, AWindowManagerEndingUnderItLeavesThePictureMoving) {
+    startScreen();
+    startWindowManager();
+    startSaver();
+    ASSERT_TRUE(pictureMovesWithin(screen->display(), milliseconds(10000), "wm-running.png"));
+    kill(manager->pid(), SIGKILL);
+    ASSERT_TRUE(manager->waitForExit(milliseconds(2000)).has_value());
+    ASSERT_TRUE(waitForWindowManager(screen->display(), false, milliseconds(2000)));
+    std::this_thread::sleep_for(milliseconds(300));
+    expectMovingAndEndedByAKey("wm-killed.png");
+}
+
+// Without a window manager another program takes the keyboard focus for a
+// window under the saver's: keys would go there, and the saver wait.
+TEST_F(SaverOnAChangingDesktop, AFocusTakenByAWindowUnderItIsTakenBack) {
+    startScreen();
+    PlainWindow below(screen->display(), 0, 0, 300, 300, uncovered);
+    startSaver();
+    ASSERT_TRUE(pictureMovesWithin(screen->display(), milliseconds(10000), "focus-before.png"));
+    xdotool({"windowfocus", below.hexId()});
+    std::this_thread::sleep_for(milliseconds(300));
+    expectMovingAndEndedByAKey("focus-taken.png");
+}
+
+// Xvfb with two screens: 1024 x 768 and 800 x 600.
+TEST_F(SaverOnAChangingDesktop, OnADisplayOfTwoScreensEachNamedScreenIsCovered) {
+    startScreen({"-screen", "1", "800x600x24"});
+    const std::string first = screen->display() + ".0";
+    const std::string second = screen->display() + ".1";
+
+    // The second screen named: covered, the frame fitted on it.
+    startSaver(second);
+    EXPECT_TRUE(pictureMovesWithin(second, milliseconds(10000), "screens-second.png"))
+        << program->errorOutput();
+    ASSERT_TRUE(program->running()) << program->errorOutput();
+    xdotool({"key", "space"}, second);
+    EXPECT_EQ(program->waitForExit(milliseconds(1000)), 0);
+    EXPECT_EQ(program->errorOutput(), "");
+
+    // The first named: it is covered at its own size, and the second is
+    // covered too or left alone, never given a window of the first's.
+    startSaver(first);
+    EXPECT_TRUE(pictureMovesWithin(first, milliseconds(10000), "screens-first.png"))
+        << program->errorOutput();
+    const ScreenView other = examineScreen(second);
+    writePng(other.shot, testing::TempDir() + "screens-first-other.png");
+    const bool untouched = other.distinctColours == 1 && other.foreignPixels == 800L * 600;
+    EXPECT_TRUE(untouched || pictureMovesWithin(second, milliseconds(3000)))
+        << "the second screen is partly covered";
+    ASSERT_TRUE(program->running()) << program->errorOutput();
+    xdotool({"key", "space"}, first);
+    EXPECT_EQ(program->waitForExit(milliseconds(1000)), 0);
+    EXPECT_EQ(program->errorOutput(), "");
+}
+
+// A daemon's SIGTERM ends the hosted saver within a second, whatever its X
+// server does: here the server is stopped (SIGSTOP) while the saver draws,
+// and before it has connected.
+TEST_F(SaverOnAChangingDesktop, SigtermEndsTheHostedSaverWhileItsServerIsStopped) {
+    startScreen();
+    const int server = screen->screen().server.pid;
+    for (const bool started : {true, false}) {
+        SCOPED_TRACE(started ? "while drawing" : "while connecting");
+        PlainWindow host(screen->display(), 0, 0, 640, 480, 0x808080);
+        if (!started) kill(server, SIGSTOP);
+        Child hosted({saver, "--window-id", host.hexId()}, screen->display(), saverEnvironment());
+        ASSERT_TRUE(waitForSignalHandler(hosted.pid(), SIGTERM, milliseconds(3000)));
+        if (started) {
+            ASSERT_FALSE(hosted.waitForExit(milliseconds(800))) << hosted.errorOutput();
+            kill(server, SIGSTOP);
+            std::this_thread::sleep_for(milliseconds(100));  // it waits for the server now
+        } else {
+            std::this_thread::sleep_for(milliseconds(200));  // it waits in the connect now
+        }
+        const auto asked = Clock::now();
+        kill(hosted.pid(), SIGTERM);
+        const auto ended = hosted.waitForExit(milliseconds(1000));
+        const auto took = Clock::now() - asked;
+        kill(server, SIGCONT);
+        EXPECT_EQ(ended, 0) << "SIGTERM did not end it within a second";
+        EXPECT_LT(took, milliseconds(1000));
+        EXPECT_EQ(hosted.errorOutput(), "");
+    }
+}
+
+// XAUTHORITY naming a device that never ends (/dev/zero): no saver spins
+// in the connect; each ends on its own with one line, or on SIGTERM.
+TEST_F(SaverOnAChangingDesktop, AnEndlessAuthorityFileMakesNoSaverSpin) {
+    startScreen();
+    PlainWindow host(screen->display(), 0, 0, 640, 480, 0x808080);
+    for (const bool hosted : {true, false}) {
+        SCOPED_TRACE(hosted ? "hosted" : "own window");
+        std::vector<std::string> command{saver};
+        if (hosted) command.insert(command.end(), {"--window-id", host.hexId()});
+        Child run(command, screen->display(), saverEnvironment({"XAUTHORITY=/dev/zero"}));
+        const auto ended = run.waitForExit(milliseconds(1500));
+        if (!ended) {
+            EXPECT_LT(processorTime(run.pid()), milliseconds(500)) << "it spins";
+            kill(run.pid(), SIGTERM);
+            EXPECT_TRUE(run.waitForExit(milliseconds(1000)).has_value())
+                << "SIGTERM did not end it";
+            continue;
+        }
+        const std::string text = run.errorOutput();
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+        EXPECT_NE(text.find("XAUTHORITY"), std::string::npos) << text;
+        EXPECT_EQ(*ended, hosted ? 2 : 0) << text;
+    }
+}
+
+// Under low limits on memory or descriptors: one true line and exit 2, no
+// abort and no reason that blames the desktop. A limit it can run under
+// lets it run (it is then ended by a key).
+TEST_F(SaverOnAChangingDesktop, LowLimitsGiveOneTrueLine) {
+    startScreen();
+    PlainWindow host(screen->display(), 0, 0, 640, 480, 0x808080);
+    struct Limit {
+        std::string shell;  // the ulimit
+        std::string reason;
+    };
+    std::vector<Limit> limits;
+    for (int megabytes : {28, 30, 32, 36})
+        if (!MAREVO_SANITIZED)  // the sanitizers reserve terabytes of address space
+            limits.push_back({"ulimit -v " + std::to_string(megabytes * 1000), "out of memory"});
+    for (int descriptors : {4, 5})
+        limits.push_back({"ulimit -n " + std::to_string(descriptors), "out of file descriptors"});
+    int reported = 0;
+    for (const Limit& limit : limits) {
+        for (const bool hosted : {false, true}) {
+            SCOPED_TRACE(limit.shell + (hosted ? ", hosted" : ", own window"));
+            std::vector<std::string> command{"/bin/sh", "-c", limit.shell + " && exec \"$@\"", "sh",
+                                             saver};
+            if (hosted) command.insert(command.end(), {"--window-id", host.hexId()});
+            Child run(command, screen->display(), saverEnvironment());
+            const auto ended = run.waitForExit(milliseconds(2000));
+            const std::string text = run.errorOutput();
+            if (!ended) continue;  // it runs under this limit
+            // The dynamic loader's own failure, before any code of ours.
+            if (*ended == 127 &&
+                text.find("error while loading shared libraries") != std::string::npos)
+                continue;
+            EXPECT_EQ(*ended, 2) << text;
+            EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+            EXPECT_EQ(text.rfind("marevo: ", 0), 0u) << text;
+            EXPECT_NE(text.find(limit.reason), std::string::npos) << text;
+            ++reported;
+        }
+    }
+    EXPECT_GT(reported, 0) << "no limit made it end";
+}
+
+}  // namespace
+}  // namespace desktop_test
