@@ -15,6 +15,7 @@
 #include "platform/hosted/host_window.h"
 #include "platform/hosted/hosted_host.h"
 #include "platform/sdl/sdl_settings.h"
+#include "platform/x11/x_authority.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -80,7 +81,23 @@ int main(int argc, char** argv) {
     const platform::entry::WindowArguments arguments = platform::entry::takeWindowArguments(
         {argv + 1, argv + argc}, options.daemonWindow ? options.daemonWindow->c_str() : nullptr);
     std::string problem = arguments.problem;
-    if (problem.empty() && (arguments.window || arguments.rootWindow)) {
+    // Xlib would read an endless authority file for ever before it
+    // connects: the X desktop counts as unreachable.
+    const bool hosted = arguments.window || arguments.rootWindow;
+    const bool onX = hosted || options.waylandDisplay.empty() || options.forceX11;
+    const std::string authority = onX && !options.xDisplay.empty()
+                                      ? platform::x11::unreadableAuthority(options.xAuthority)
+                                      : std::string();
+    if (problem.empty() && !authority.empty()) {
+        if (!hosted) {
+            // As for any other display that cannot be opened: no window, 0.
+            std::fprintf(stderr, "marevo: cannot open display %s: %s\n", options.xDisplay.c_str(),
+                         authority.c_str());
+            return 0;
+        }
+        problem = "cannot reach the X display \"" + options.xDisplay + "\": " + authority;
+    }
+    if (problem.empty() && hosted) {
         // The daemon may end the saver at any moment, start-up included.
         platform::hosted::catchEndSignals();
         auto window =

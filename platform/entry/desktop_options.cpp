@@ -17,6 +17,7 @@ DesktopOptions readDesktopOptions() {
     options.scaling = x11::scalingNamed(std::getenv("MAREVO_PRESENT"));
     options.stampFrames = std::getenv("MAREVO_FIRST_FRAME_STAMP") != nullptr;
     options.xDisplay = textOf("DISPLAY");
+    options.xAuthority = textOf("XAUTHORITY");
     options.waylandDisplay = textOf("WAYLAND_DISPLAY");
     options.forceX11 = textOf("MAREVO_DESKTOP") == "x11";
     if (const char* window = std::getenv("XSCREENSAVER_WINDOW")) options.daemonWindow = window;

@@ -13,6 +13,7 @@ struct DesktopOptions {
     x11::Scaling scaling = x11::Scaling::suited;  // MAREVO_PRESENT
     bool stampFrames = false;                     // MAREVO_FIRST_FRAME_STAMP set
     std::string xDisplay;                         // DISPLAY ("" when unset)
+    std::string xAuthority;                       // XAUTHORITY ("" when unset)
     std::string waylandDisplay;                   // WAYLAND_DISPLAY ("" when unset)
     bool forceX11 = false;                        // MAREVO_DESKTOP=x11: X even on Wayland
     std::optional<std::string> daemonWindow;      // XSCREENSAVER_WINDOW

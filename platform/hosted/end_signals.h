@@ -8,7 +8,10 @@ namespace platform::hosted {
 // Installs the handlers; from then on SIGTERM, SIGINT and SIGHUP are noted,
 // and SIGUSR1 is ignored. A program that ends after one of them, once it has
 // cleaned up, ends by that signal (its default action), so that the daemon
-// sees a hack that ended as asked, not one that failed.
+// sees a hack that ended as asked, not one that failed. An end not reached
+// within a moment of the signal (the X server does not answer, or the
+// connect never finishes) is made at once, by the signal all the same:
+// SIGALRM is that moment's timer.
 void catchEndSignals();
 
 // Whether an end signal has arrived.

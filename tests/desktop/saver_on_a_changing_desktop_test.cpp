@@ -302,7 +302,8 @@ TEST_F(SaverOnAChangingDesktop, SigtermEndsTheHostedSaverWhileItsServerIsStopped
         const auto ended = hosted.waitForExit(milliseconds(1000));
         const auto took = Clock::now() - asked;
         kill(server, SIGCONT);
-        EXPECT_EQ(ended, 0) << "SIGTERM did not end it within a second";
+        // Ended as asked: by the signal, as after an orderly end.
+        EXPECT_EQ(ended, 128 + SIGTERM) << "SIGTERM did not end it within a second";
         EXPECT_LT(took, milliseconds(1000));
         EXPECT_EQ(hosted.errorOutput(), "");
     }
