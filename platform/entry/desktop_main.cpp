@@ -7,6 +7,7 @@
 #include "marevo_version.h"
 #include "platform/desktop/desktop_end.h"
 #include "platform/desktop/first_frame_stamp.h"
+#include "platform/desktop/resource_shortage.h"
 #include "platform/entry/chosen_host.h"
 #include "platform/entry/desktop_options.h"
 #include "platform/entry/win_main_call.h"
@@ -23,6 +24,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -69,9 +71,14 @@ bool printedInformation(int argc, char** argv) {
     return false;
 }
 
+// Memory that cannot be had ends the program with the true reason, wherever
+// it was asked for, instead of an abort on an uncaught std::bad_alloc.
+void outOfMemory() { platform::desktop::endOutOf("memory"); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::set_new_handler(outOfMemory);
     holdStandardDescriptors();
     if (printedInformation(argc, argv)) return std::fflush(stdout) == 0 ? 0 : 1;
     const platform::entry::DesktopOptions options = platform::entry::readDesktopOptions();

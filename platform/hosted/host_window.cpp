@@ -1,5 +1,6 @@
 #include "platform/hosted/host_window.h"
 
+#include "platform/desktop/resource_shortage.h"
 #include "platform/x11/frame_presenter.h"
 #include "platform/x11/x_errors.h"
 
@@ -45,6 +46,7 @@ std::unique_ptr<HostWindow> HostWindow::open(unsigned long id, const std::string
                                              std::string& problem) {
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
+        desktop::endIfOutOfResources();
         problem = "cannot reach the X display \"" + displayName + "\" to draw in window " + hex(id);
         return nullptr;
     }
@@ -55,6 +57,7 @@ std::unique_ptr<HostWindow> HostWindow::openRoot(const std::string& displayName,
                                                  std::string& problem) {
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
+        desktop::endIfOutOfResources();
         problem = "cannot reach the X display \"" + displayName + "\" to draw on its root window";
         return nullptr;
     }

@@ -1,5 +1,6 @@
 #include "platform/sdl/screens.h"
 
+#include "platform/desktop/resource_shortage.h"
 #include "platform/pixels/frame_scaler.h"
 #include "platform/pixels/kept_frame.h"
 #include "platform/sdl/full_screen.h"
@@ -129,6 +130,7 @@ bool draw(Screen& screen, Area changed, const DisplayFrame* frame = nullptr) {
     SDL_Surface* surface = prepareSurface(screen);
     if (!surface) {
         // Where nothing can be drawn the window would stay black for ever.
+        desktop::endIfOutOfResources(SDL_GetError());
         if (screen.xWindow)
             endForUnusableDesktop(
                 ("no window surface to draw into: " + std::string(SDL_GetError())).c_str());

@@ -1,5 +1,6 @@
 #include "platform/sdl/video_start.h"
 
+#include "platform/desktop/resource_shortage.h"
 #include "platform/sdl/sdl_settings.h"
 
 #include <SDL.h>
@@ -31,6 +32,7 @@ bool startVideo() {
     const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     if (!bus || !*bus) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        desktop::endIfOutOfResources(SDL_GetError());
         std::fprintf(stderr, "marevo: %s\n", failure.c_str());
         return false;
     }

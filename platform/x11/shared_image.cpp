@@ -1,11 +1,13 @@
 #include "platform/x11/shared_image.h"
 
+#include "platform/desktop/resource_shortage.h"
 #include "platform/x11/x_errors.h"
 
 #include <X11/Xutil.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <cerrno>
 #include <cstddef>
 
 namespace platform::x11 {
@@ -14,10 +16,14 @@ namespace {
 // A shared segment the server can attach (it cannot over the network).
 bool attachSegment(Display* display, XShmSegmentInfo& segment, std::size_t bytes, bool writable) {
     segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (segment.shmid < 0 && errno == ENOMEM) desktop::endOutOf("memory");
     if (segment.shmid < 0) return false;
     segment.shmaddr = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
     if (segment.shmaddr == reinterpret_cast<char*>(-1)) {
+        const int failure = errno;
         shmctl(segment.shmid, IPC_RMID, nullptr);
+        // No room left in the address space: not the server's doing.
+        if (failure == ENOMEM) desktop::endOutOf("memory");
         return false;
     }
     segment.readOnly = writable ? False : True;

@@ -1,5 +1,7 @@
 #include "platform/x11/visual_layout.h"
 
+#include "platform/desktop/resource_shortage.h"
+
 #include <X11/Xutil.h>
 
 namespace platform::x11 {
@@ -86,6 +88,9 @@ std::optional<PixelLayout> layoutOfWindow(Display* display, Window window, std::
 
 unsigned long bestWindowVisual() {
     Display* display = XOpenDisplay(nullptr);
+    // Without this second connection SDL would pick a visual of its own,
+    // and a wrong one would be blamed.
+    if (!display) desktop::endIfOutOfResources();
     if (!display) return 0;
     const int screen = DefaultScreen(display);
     XVisualInfo pattern{};
