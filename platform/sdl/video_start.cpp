@@ -1,6 +1,7 @@
 #include "platform/sdl/video_start.h"
 
 #include "platform/desktop/resource_shortage.h"
+#include "platform/sdl/named_screen.h"
 #include "platform/sdl/sdl_settings.h"
 
 #include <SDL.h>
@@ -25,6 +26,7 @@ bool startVideo() {
         return false;
     }
     const std::string failure = "cannot open display " + x11;
+    keepToTheNamedScreen();
     // Without a session bus, SDL's D-Bus start-up (for input methods and
     // screen-saver inhibition, neither of which the saver uses) has libdbus
     // launch a bus of its own through dbus-launch, whose daemon outlives the
