@@ -14,9 +14,18 @@ namespace platform::sdl {
 namespace {
 
 std::set<Uint32> focusedWindows;
+Uint32 lastFocusWindow = 0;  // the window of ours the focus last came to or left
 bool everFocused = false;
 bool reportedActive = true;  // showing the window already activated it
 bool closeRequested = false;
+
+// A saver window on top without the focus would never see a key: it asks
+// for the focus back now and then, and ends as on input if the desktop
+// keeps it away for longer than the limit.
+constexpr Uint32 reclaimLimitMs = 1500;
+constexpr Uint32 reclaimEveryMs = 200;
+Uint32 reclaimingSince = 0;  // 0: not reclaiming
+Uint32 lastReclaim = 0;
 
 // Client coordinates of the saver window, which covers display 0 from its
 // top-left corner: the pointer's place on the desktop relative to that
@@ -33,17 +42,45 @@ void reportPointer(const SDL_MouseMotionEvent& motion) {
     input::mouseMove(windowX + motion.x - primary.x, windowY + motion.y - primary.y);
 }
 
+// The desktop asks once (the last window closing also ends in SDL_QUIT).
+bool requestClose();
+
+// Returns whether the program was asked to close.
+bool reclaim(SDL_Window* window) {
+    const Uint32 now = SDL_GetTicks();
+    if (reclaimingSince == 0) {
+        reclaimingSince = now ? now : 1;
+        lastReclaim = 0;
+    }
+    if (now - reclaimingSince > reclaimLimitMs) return requestClose();
+    if (lastReclaim == 0 || now - lastReclaim >= reclaimEveryMs) {
+        reclaimFocus(window);
+        lastReclaim = now ? now : 1;
+    }
+    return false;
+}
+
 // Focus moving between our own windows (one per display) changes nothing;
-// only the desktop's focus coming to them or leaving them all does. Returns
-// whether that reached the layer.
+// only the desktop's focus coming to them or leaving them all does. A
+// window that lost it stays active while it is on top and asks for it
+// back; only a window really in the background pauses. Returns whether
+// that reached the layer.
 bool reportFocus() {
-    const bool active = !focusedWindows.empty();
+    const bool focused = !focusedWindows.empty();
+    SDL_Window* window = SDL_GetWindowFromID(lastFocusWindow);
+    const bool background = !focused && everFocused && inBackground(window);
+    const bool active = !background;
+    if (focused || background || !everFocused) {
+        reclaimingSince = 0;
+    } else if (reclaim(window)) {
+        return true;
+    }
     if (active && !reportedActive) {
         input::activate(WA_ACTIVE);
         reportedActive = true;
         return true;
     }
-    if (!active && everFocused && reportedActive) {
+    if (!active && reportedActive) {
         input::deactivate();
         reportedActive = false;
         return true;
@@ -51,7 +88,6 @@ bool reportFocus() {
     return false;
 }
 
-// The desktop asks once (the last window closing also ends in SDL_QUIT).
 bool requestClose() {
     if (closeRequested) return false;
     closeRequested = true;
@@ -99,15 +135,18 @@ bool handle(const SDL_Event& event) {
             return requestClose();
         case SDL_SYSWMEVENT:
             noteXEvent(*event.syswm.msg);
+            followWindowManager(*event.syswm.msg, windowOfXWindow);
             return false;
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                     focusedWindows.insert(event.window.windowID);
+                    lastFocusWindow = event.window.windowID;
                     everFocused = true;
                     return false;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     focusedWindows.erase(event.window.windowID);
+                    lastFocusWindow = event.window.windowID;
                     return false;
                 case SDL_WINDOWEVENT_CLOSE:
                     return requestClose();

@@ -240,6 +240,12 @@ void redrawScreen(Uint32 windowId) {
     }
 }
 
+SDL_Window* windowOfXWindow(unsigned long xWindow) {
+    for (const Screen& screen : screens)
+        if (screen.window && screen.xWindow == xWindow) return screen.window;
+    return nullptr;
+}
+
 int displayOfWindow(Uint32 windowId) {
     for (std::size_t i = 0; i < screens.size(); ++i)
         if (screens[i].window && screens[i].windowId == windowId) return static_cast<int>(i);

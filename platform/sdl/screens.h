@@ -21,6 +21,9 @@ bool presentFrame(int display, const DisplayFrame& frame);
 // The window is new, exposed or resized: show everything once more.
 void redrawScreen(Uint32 windowId);
 
+// The SDL window of ours whose X window this is, or null.
+SDL_Window* windowOfXWindow(unsigned long xWindow);
+
 // The display an SDL window of ours covers, or -1 for none.
 int displayOfWindow(Uint32 windowId);
 

@@ -1,6 +1,8 @@
-// With no window manager on an X desktop, nobody hands the input focus on
-// when the focused window goes away: a second saver that ended leaves it on
-// nothing, and the saver left on top would never see a key again.
+// The saver window's hold on the keyboard focus on an X desktop. Nobody
+// hands the focus back to it when another program takes it, when the
+// focused window goes (without a window manager), or when a window manager
+// starts or ends under it: the saver takes it back itself, as long as its
+// window is the one on top.
 #pragma once
 
 #include <SDL.h>
@@ -11,5 +13,19 @@ namespace platform::sdl {
 // the focus is on no window at all and the window is the topmost one shown
 // (as a desktop's manager would give it to the window now on top).
 void takeAbandonedFocus(SDL_Window* window);
+
+// Whether the window is really in the background: not shown, or another
+// window shown over it. Windows not on X are never taken to be.
+bool inBackground(SDL_Window* window);
+
+// Asks for the focus back for the window on top that lost it: from the
+// window manager where one runs (_NET_ACTIVE_WINDOW), else by taking it.
+void reclaimFocus(SDL_Window* window);
+
+// An X event on one of the saver's windows: a window manager taking the
+// window over makes it full screen its way (no title bar), one letting it
+// go leaves it covering its display again. windowOf finds the SDL window
+// of ours that an X window is, or null.
+void followWindowManager(const SDL_SysWMmsg& message, SDL_Window* (*windowOf)(unsigned long));
 
 }  // namespace platform::sdl
