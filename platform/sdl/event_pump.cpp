@@ -5,6 +5,7 @@
 #include "platform/sdl/virtual_keys.h"
 #include "platform/sdl/x_desktop_loss.h"
 #include "platform/sdl/x_focus.h"
+#include "platform/sdl/x_monitors.h"
 
 #include <SDL.h>
 
@@ -171,6 +172,7 @@ bool handle(const SDL_Event& event) {
 void pumpEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle(event);
+    followMonitors();
     reportFocus();
 }
 

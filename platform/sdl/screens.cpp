@@ -7,6 +7,7 @@
 #include "platform/sdl/sdl_settings.h"
 #include "platform/sdl/window_visual.h"
 #include "platform/sdl/x_desktop_loss.h"
+#include "platform/sdl/x_monitors.h"
 #include "platform/x11/frame_presenter.h"
 #include "platform/x11/visual_layout.h"
 
@@ -34,6 +35,8 @@ using pixels::PixelLayout;
 struct Screen {
     SDL_Window* window = nullptr;
     Uint32 windowId = 0;
+    SDL_Rect area{};  // the monitor it covers, in desktop coordinates
+    Display* xDisplay = nullptr;
     unsigned long xWindow = 0;  // the window's X id, where the desktop is X
     // How the X window's pixels hold colours (SDL's surface format may
     // say otherwise: at depth 30 it claims 8 bits per component).
@@ -50,6 +53,18 @@ struct Screen {
 };
 
 std::vector<Screen> screens;
+// Monitors added while the program runs, beyond its displays: each shows
+// display 0's frame, as every display shows the same one.
+std::vector<Screen> mirrors;
+
+// Every window of ours, the displays' and the mirrors'.
+template <typename Visit>
+void forEachScreen(Visit visit) {
+    for (Screen& screen : screens)
+        if (screen.window) visit(screen);
+    for (Screen& screen : mirrors)
+        if (screen.window) visit(screen);
+}
 
 Screen* screenOf(int display) {
     if (display < 0 || display >= static_cast<int>(screens.size())) return nullptr;
@@ -168,23 +183,16 @@ bool draw(Screen& screen, Area changed, const DisplayFrame* frame = nullptr) {
     return SDL_UpdateWindowSurfaceRects(screen.window, &rect, 1) == 0;
 }
 
-}  // namespace
-
-void openScreen(int display, const char* title) {
-    if (display < 0) return;
-    if (static_cast<int>(screens.size()) <= display)
-        screens.resize(static_cast<std::size_t>(display) + 1);
-    Screen& screen = screens[static_cast<std::size_t>(display)];
-    if (screen.window) return;
-    SDL_Rect bounds{};
-    SDL_GetDisplayBounds(display, &bounds);
+// A full-screen window over the area; false (said on stderr) when none.
+bool openWindow(Screen& screen, const SDL_Rect& bounds, const char* title, const char* what) {
     if (std::string(SDL_GetCurrentVideoDriver()) == "x11") chooseWindowVisual();
     screen = Screen{};
+    screen.area = bounds;
     screen.window =
         SDL_CreateWindow(title, bounds.x, bounds.y, bounds.w, bounds.h, SDL_WINDOW_BORDERLESS);
     if (!screen.window) {
-        std::fprintf(stderr, "marevo: no window on display %d: %s\n", display, SDL_GetError());
-        return;
+        std::fprintf(stderr, "marevo: no window on %s: %s\n", what, SDL_GetError());
+        return false;
     }
     makeFullScreen(screen.window);
     screen.windowId = SDL_GetWindowID(screen.window);
@@ -193,6 +201,7 @@ void openScreen(int display, const char* title) {
     Display* xDisplay = nullptr;
     if (SDL_GetWindowWMInfo(screen.window, &info) && info.subsystem == SDL_SYSWM_X11) {
         xDisplay = info.info.x11.display;
+        screen.xDisplay = xDisplay;
         screen.xWindow = info.info.x11.window;
         // A window that cannot show the frame would stay black for ever.
         std::string why;
@@ -204,14 +213,103 @@ void openScreen(int display, const char* title) {
         screen.server =
             x11::FramePresenter::attach(xDisplay, screen.xWindow, sdlSettings().scaling);
     draw(screen, {});
+    return true;
+}
+
+void closeWindow(Screen& screen) {
+    screen.server.reset();  // its frames belong to the window
+    SDL_DestroyWindow(screen.window);
+    screen = Screen{};
+}
+
+// The window over the monitor's area as it is now (moved or resized).
+void place(Screen& screen, const SDL_Rect& monitor) {
+    const SDL_Rect& area = screen.area;
+    if (area.x == monitor.x && area.y == monitor.y && area.w == monitor.w && area.h == monitor.h)
+        return;
+    screen.area = monitor;
+    // Through Xlib: SDL ignores sizes for a window it takes to be full
+    // screen. A window manager fits its full-screen windows itself.
+    if (screen.xDisplay) {
+        XMoveResizeWindow(screen.xDisplay, screen.xWindow, monitor.x, monitor.y,
+                          static_cast<unsigned>(monitor.w), static_cast<unsigned>(monitor.h));
+        XFlush(screen.xDisplay);
+    } else {
+        SDL_SetWindowPosition(screen.window, monitor.x, monitor.y);
+        SDL_SetWindowSize(screen.window, monitor.w, monitor.h);
+    }
+    screen.kept.markStale();
+}
+
+bool presentOn(Screen& screen, const DisplayFrame& frame) {
+    const Area changed = screen.kept.take(
+        static_cast<int>(frame.width), static_cast<int>(frame.height), frame.palette,
+        frame.changed.left, frame.changed.top, frame.changed.right, frame.changed.bottom);
+    if (screen.server && !screen.kept.stale())
+        return draw(screen, changed, &frame) && !changed.empty();
+    screen.kept.copy(changed, frame.pixels, frame.pitch);
+    const bool drawn = draw(screen, changed);
+    return drawn && !changed.empty();
+}
+
+}  // namespace
+
+void openScreen(int display, const char* title) {
+    if (display < 0) return;
+    if (static_cast<int>(screens.size()) <= display)
+        screens.resize(static_cast<std::size_t>(display) + 1);
+    Screen& screen = screens[static_cast<std::size_t>(display)];
+    if (screen.window) return;
+    SDL_Rect bounds{};
+    SDL_GetDisplayBounds(display, &bounds);
+    const std::string what = "display " + std::to_string(display);
+    if (openWindow(screen, bounds, title, what.c_str()) && display == 0)
+        watchMonitors(screen.window);
+}
+
+void coverMonitors(const std::vector<SDL_Rect>& monitors) {
+    Screen* first = screenOf(0);
+    if (monitors.empty() || !first) return;
+    std::vector<Screen*> unplaced;
+    forEachScreen([&](Screen& screen) { unplaced.push_back(&screen); });
+    std::vector<SDL_Rect> uncovered;
+    // A monitor keeps the window at its corner, whatever its new size.
+    for (const SDL_Rect& monitor : monitors) {
+        const auto kept = std::find_if(unplaced.begin(), unplaced.end(), [&](Screen* screen) {
+            return screen->area.x == monitor.x && screen->area.y == monitor.y;
+        });
+        if (kept == unplaced.end()) {
+            uncovered.push_back(monitor);
+            continue;
+        }
+        place(**kept, monitor);
+        unplaced.erase(kept);
+    }
+    // Other monitors take a window whose monitor went, else a new one.
+    const std::string title = SDL_GetWindowTitle(first->window);
+    for (const SDL_Rect& monitor : uncovered) {
+        if (!unplaced.empty()) {
+            place(*unplaced.front(), monitor);
+            unplaced.erase(unplaced.begin());
+            continue;
+        }
+        Screen mirror;
+        if (!openWindow(mirror, monitor, title.c_str(), "an added monitor")) continue;
+        mirrors.push_back(std::move(mirror));
+    }
 }
 
 void closeScreen(int display) {
     Screen* screen = screenOf(display);
     if (!screen) return;
-    screen->server.reset();  // its frames belong to the window
-    SDL_DestroyWindow(screen->window);
-    *screen = Screen{};
+    closeWindow(*screen);
+    // The mirrors show display 0's frame: they go with it.
+    if (display == 0) {
+        stopWatchingMonitors();
+        for (Screen& mirror : mirrors)
+            if (mirror.window) closeWindow(mirror);
+        mirrors.clear();
+    }
 }
 
 void closeAllScreens() {
@@ -222,28 +320,27 @@ void closeAllScreens() {
 bool presentFrame(int display, const DisplayFrame& frame) {
     Screen* screen = screenOf(display);
     if (!screen || !frame.pixels || frame.bitsPerPixel != 8) return false;
-    const Area changed = screen->kept.take(
-        static_cast<int>(frame.width), static_cast<int>(frame.height), frame.palette,
-        frame.changed.left, frame.changed.top, frame.changed.right, frame.changed.bottom);
-    if (screen->server && !screen->kept.stale())
-        return draw(*screen, changed, &frame) && !changed.empty();
-    screen->kept.copy(changed, frame.pixels, frame.pitch);
-    const bool drawn = draw(*screen, changed);
-    return drawn && !changed.empty();
+    const bool shown = presentOn(*screen, frame);
+    if (display == 0)
+        for (Screen& mirror : mirrors)
+            if (mirror.window) presentOn(mirror, frame);
+    return shown;
 }
 
 void redrawScreen(Uint32 windowId) {
-    for (Screen& screen : screens) {
-        if (!screen.window || screen.windowId != windowId) continue;
+    forEachScreen([&](Screen& screen) {
+        if (screen.windowId != windowId) return;
         screen.kept.markStale();
         draw(screen, {});
-    }
+    });
 }
 
 SDL_Window* windowOfXWindow(unsigned long xWindow) {
-    for (const Screen& screen : screens)
-        if (screen.window && screen.xWindow == xWindow) return screen.window;
-    return nullptr;
+    SDL_Window* found = nullptr;
+    forEachScreen([&](Screen& screen) {
+        if (screen.xWindow == xWindow) found = screen.window;
+    });
+    return found;
 }
 
 int displayOfWindow(Uint32 windowId) {
@@ -258,10 +355,12 @@ bool anyScreenOpen() {
 }
 
 bool belongsToScreenWindow(unsigned long xResource) {
-    return std::any_of(screens.begin(), screens.end(), [&](const Screen& screen) {
-        return screen.window && (screen.xWindow == xResource ||
-                                 (screen.server && screen.server->drawsWith(xResource)));
+    bool found = false;
+    forEachScreen([&](Screen& screen) {
+        found = found || screen.xWindow == xResource ||
+                (screen.server && screen.server->drawsWith(xResource));
     });
+    return found;
 }
 
 }  // namespace platform::sdl

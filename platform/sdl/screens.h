@@ -8,6 +8,8 @@
 
 #include <SDL.h>
 
+#include <vector>
+
 namespace platform::sdl {
 
 void openScreen(int display, const char* title);
@@ -20,6 +22,11 @@ bool presentFrame(int display, const DisplayFrame& frame);
 
 // The window is new, exposed or resized: show everything once more.
 void redrawScreen(Uint32 windowId);
+
+// Fits the windows to the monitors switched on now: a monitor keeps the
+// window at its corner (resized to it), any other takes a window whose
+// monitor went or a new one that shows display 0's frame.
+void coverMonitors(const std::vector<SDL_Rect>& monitors);
 
 // The SDL window of ours whose X window this is, or null.
 SDL_Window* windowOfXWindow(unsigned long xWindow);
