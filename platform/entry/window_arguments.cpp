@@ -1,5 +1,7 @@
 #include "platform/entry/window_arguments.h"
 
+#include "common/shown_text.h"
+
 #include <cstdint>
 
 namespace platform::entry {
@@ -16,29 +18,6 @@ int digitValue(char c, int base) {
     if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
     if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
     return value < base ? value : -1;
-}
-
-// A text from the command line or the environment, fit for the one line on
-// stderr: control and non-ASCII bytes written as \xNN (a newline or a
-// terminal's escape sequence must not reach the terminal as such), and a
-// long text cut short.
-std::string quoted(std::string_view text) {
-    constexpr std::size_t shown = 40;
-    std::string result = "\"";
-    for (const char c : text.substr(0, shown)) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte < 0x7F && c != '"' && c != '\\') {
-            result += c;
-        } else {
-            static const char digits[] = "0123456789abcdef";
-            result += "\\x";
-            result += digits[byte >> 4];
-            result += digits[byte & 0xF];
-        }
-    }
-    result += '"';
-    if (text.size() > shown) result += " (cut short)";
-    return result;
 }
 
 }  // namespace
@@ -81,7 +60,7 @@ WindowArguments takeWindowArguments(const std::vector<std::string>& arguments,
     }
     if (named) {
         result.window = parseWindowId(*named);
-        if (!result.window) result.problem = "window id " + quoted(*named) + " is not a number";
+        if (!result.window) result.problem = "window id " + shownText(*named) + " is not a number";
     } else if (root) {
         if (!environmentWindow || !*environmentWindow) {
             result.rootWindow = true;
@@ -89,7 +68,7 @@ WindowArguments takeWindowArguments(const std::vector<std::string>& arguments,
             result.window = parseWindowId(environmentWindow);
             if (!result.window)
                 result.problem =
-                    "XSCREENSAVER_WINDOW " + quoted(environmentWindow) + " is not a window id";
+                    "XSCREENSAVER_WINDOW " + shownText(environmentWindow) + " is not a window id";
         }
     }
     return result;
