@@ -338,6 +338,9 @@ TEST_F(SaverOnAChangingDesktop, AnEndlessAuthorityFileMakesNoSaverSpin) {
 // abort and no reason that blames the desktop. A limit it can run under
 // lets it run (it is then ended by a key).
 TEST_F(SaverOnAChangingDesktop, LowLimitsGiveOneTrueLine) {
+    // The sanitizers reserve terabytes of address space, and probe memory
+    // through a pipe of their own: under either limit they fail first.
+    if (MAREVO_SANITIZED) GTEST_SKIP() << "the sanitizers cannot run under these limits";
     startScreen();
     PlainWindow host(screen->display(), 0, 0, 640, 480, 0x808080);
     struct Limit {
@@ -346,8 +349,7 @@ TEST_F(SaverOnAChangingDesktop, LowLimitsGiveOneTrueLine) {
     };
     std::vector<Limit> limits;
     for (int megabytes : {28, 30, 32, 36})
-        if (!MAREVO_SANITIZED)  // the sanitizers reserve terabytes of address space
-            limits.push_back({"ulimit -v " + std::to_string(megabytes * 1000), "out of memory"});
+        limits.push_back({"ulimit -v " + std::to_string(megabytes * 1000), "out of memory"});
     for (int descriptors : {4, 5})
         limits.push_back({"ulimit -n " + std::to_string(descriptors), "out of file descriptors"});
     int reported = 0;
