@@ -8,6 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 bash scripts/install-deps.sh "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+bash scripts/install-deps.sh --no-install-recommends "${WAYLAND_TEST_PACKAGES[@]}"
 jobs=$(nproc)
 
 echo "== Windows build (Marevo.scr) =="

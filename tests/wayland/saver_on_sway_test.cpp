@@ -1,0 +1,208 @@
+// The saver end to end on a headless sway of its own: one output, two of
+// different sizes (1280 x 720, and 1024 x 768 right of it), keyboards and
+// pointers made before and after it starts, the compositor killed under it,
+// and swayidle starting it.
+#include "tests/support/wayland/virtual_input.h"
+#include "tests/support/wayland/wayland_desktop.h"
+#include "tests/wayland/wayland_saver.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace wayland_test;
+
+constexpr auto saverUpLimit = 15s;
+constexpr auto endsLimit = 1000ms;
+constexpr std::uint32_t kSpaceKey = 57;  // evdev
+
+class SaverOnSway : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!MAREVO_NATIVE_WAYLAND) GTEST_SKIP() << "the saver is built without its Wayland host";
+        const std::string missing = missingCompositor(Compositor::sway);
+        if (!missing.empty()) GTEST_SKIP() << "sway tests skipped: " << missing;
+        const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        logDir = std::string(MAREVO_WAYLAND_LOGS) + "/" + name;
+        std::filesystem::remove_all(logDir);
+        std::filesystem::create_directories(logDir);
+        startWaylandDesktop(desktop, Compositor::sway, 1280, 720, logDir);
+        palette = saverPalette();
+    }
+
+    void TearDown() override {
+        keyboard.reset();
+        pointer.reset();
+        killProcess(saver);
+        stopWaylandDesktop(desktop);
+    }
+
+    int layoutWidth() const {
+        int right = 0;
+        for (const OutputArea& output : desktop.outputs)
+            right = std::max(right, output.x + output.width);
+        return right;
+    }
+    int layoutHeight() const {
+        int bottom = 0;
+        for (const OutputArea& output : desktop.outputs)
+            bottom = std::max(bottom, output.y + output.height);
+        return bottom;
+    }
+
+    // A pointer resting at (x, y) of the layout.
+    void makePointerAt(int x, int y) {
+        pointer = std::make_unique<VirtualPointer>(socketPath(desktop));
+        ASSERT_TRUE(pointer->ready()) << "no virtual pointer";
+        ASSERT_TRUE(pointer->moveTo(x, y, layoutWidth(), layoutHeight()));
+    }
+    void makeKeyboard() {
+        keyboard = std::make_unique<VirtualKeyboard>(socketPath(desktop));
+        ASSERT_TRUE(keyboard->ready()) << "no virtual keyboard";
+    }
+
+    bool startSaverAndWaitForFrames() {
+        saver = startSaver(desktop, logDir);
+        return waitUntilDrawing(desktop, palette, saver, saverUpLimit);
+    }
+
+    // Each output shows a lit relief in palette colours only, black bars (so
+    // no pointer over them either), and a frame that moves.
+    void expectMovingFrames() {
+        const std::vector<OutputView> first = examineOutputs(desktop, palette, logDir);
+        ASSERT_EQ(first.size(), desktop.outputs.size());
+        std::vector<OutputView> later;
+        const auto deadline = Clock::now() + 3s;
+        bool allMoved = false;
+        while (!allMoved && Clock::now() < deadline) {
+            later = examineOutputs(desktop, palette);
+            allMoved = true;
+            for (std::size_t i = 0; i < first.size(); ++i)
+                allMoved = allMoved && framesDiffer(first[i], later[i]) > 1000;
+        }
+        for (std::size_t i = 0; i < first.size(); ++i) {
+            SCOPED_TRACE(desktop.outputs[i].name + " (screenshots in " + logDir + ")");
+            EXPECT_EQ(first[i].litOutside, 0) << "the bars are black, no pointer shows";
+            EXPECT_EQ(first[i].foreignPixels, 0) << "every colour is one of the palette's";
+            EXPECT_GT(first[i].distinctColours, 60) << "a lit relief, not a flat frame";
+            EXPECT_GT(framesDiffer(first[i], later[i]), 1000) << "the frame moves";
+        }
+    }
+
+    void expectAKeyEndsItWithZero() {
+        const auto pressed = Clock::now();
+        ASSERT_TRUE(keyboard->tap(kSpaceKey));
+        const auto status = waitForExit(saver, 5s);
+        ASSERT_TRUE(status.has_value()) << "a key did not end the saver";
+        EXPECT_EQ(*status, 0);
+        EXPECT_LT(Clock::now() - pressed, endsLimit);
+    }
+
+    WaylandDesktop desktop;
+    ChildProcess saver;
+    std::unique_ptr<VirtualKeyboard> keyboard;
+    std::unique_ptr<VirtualPointer> pointer;
+    std::set<std::uint32_t> palette;
+    std::string logDir;
+};
+
+TEST_F(SaverOnSway, FillsTheOutputWithTheFrameFittedNoPointerUntilAKey) {
+    // The pointer rests in what becomes the left bar: it must not show there.
+    makePointerAt(20, 360);
+    makeKeyboard();
+    ASSERT_TRUE(startSaverAndWaitForFrames()) << "no frame on the output; see " << logDir;
+    expectMovingFrames();
+    expectAKeyEndsItWithZero();
+}
+
+TEST_F(SaverOnSway, FillsTwoOutputsOfDifferentSizesAndAOnePixelMoveEndsIt) {
+    ASSERT_TRUE(addOutput(desktop, 1024, 768));
+    makePointerAt(1280 + 300, 300);
+    ASSERT_TRUE(startSaverAndWaitForFrames()) << "no frame on both outputs; see " << logDir;
+    expectMovingFrames();
+    // The place under the pointer when the surfaces appeared is the first
+    // position; a move of one pixel from there ends it.
+    const auto moved = Clock::now();
+    ASSERT_TRUE(pointer->moveBy(1, 0));
+    const auto status = waitForExit(saver, 5s);
+    ASSERT_TRUE(status.has_value()) << "a one-pixel move did not end the saver";
+    EXPECT_EQ(*status, 0);
+    EXPECT_LT(Clock::now() - moved, endsLimit);
+}
+
+TEST_F(SaverOnSway, KeyboardsAndPointersMadeAfterItStartsWork) {
+    makeKeyboard();  // held from before the start, then pulled out
+    ASSERT_TRUE(startSaverAndWaitForFrames()) << "no frame on the output; see " << logDir;
+    keyboard.reset();
+    makePointerAt(640, 360);
+    pointer.reset();
+    makeKeyboard();
+    ASSERT_FALSE(waitForExit(saver, 300ms).has_value()) << "devices coming and going ended it";
+    expectMovingFrames();
+    expectAKeyEndsItWithZero();
+}
+
+TEST_F(SaverOnSway, AnOutputAddedAndSwitchedOffWhileItRunsIsServed) {
+    makeKeyboard();
+    ASSERT_TRUE(startSaverAndWaitForFrames()) << "no frame on the output; see " << logDir;
+    ASSERT_TRUE(addOutput(desktop, 1024, 768));
+    ASSERT_TRUE(waitUntilDrawing(desktop, palette, saver, 5s))
+        << "no frame on the added output; see " << logDir;
+    expectMovingFrames();
+    ASSERT_TRUE(
+        runClientTool(desktop, {programPath("swaymsg"), "output", "HEADLESS-2", "disable"}));
+    desktop.outputs.pop_back();
+    ASSERT_FALSE(waitForExit(saver, 300ms).has_value()) << "ended when an output went";
+    expectMovingFrames();
+    expectAKeyEndsItWithZero();
+}
+
+TEST_F(SaverOnSway, TheCompositorKilledEndsItWithTwoAndOneLine) {
+    ASSERT_TRUE(startSaverAndWaitForFrames()) << "no frame on the output; see " << logDir;
+    const auto killed = Clock::now();
+    ASSERT_EQ(kill(compositorPid(desktop), SIGKILL), 0);
+    const auto status = waitForExit(saver, 5s);
+    ASSERT_TRUE(status.has_value()) << "still running without its compositor";
+    EXPECT_EQ(*status, 2);
+    EXPECT_LT(Clock::now() - killed, endsLimit);
+    EXPECT_EQ(linesOf(logDir + "/saver.err").size(), 1u) << "one line on standard error";
+}
+
+// What a sway user's configuration runs: `swayidle -w timeout N marevo`.
+TEST_F(SaverOnSway, SwayidleStartsItAfterTheTimeoutAndAKeyEndsIt) {
+    const std::string swayidle = programPath("swayidle");
+    if (swayidle.empty()) GTEST_SKIP() << "swayidle is not installed";
+    makeKeyboard();
+    ProcessSetup setup;
+    setup.environment = clientEnvironment(desktop);
+    setup.environment.push_back("LSAN_OPTIONS=suppressions=" MAREVO_LEAK_SUPPRESSIONS);
+    setup.unset = {"DISPLAY"};
+    setup.outputFile = logDir + "/swayidle.log";
+    const auto started = Clock::now();
+    ChildProcess idle = startProcess({swayidle, "-w", "timeout", "1", MAREVO_PROGRAM}, setup);
+    const bool drawing = waitUntilDrawing(desktop, palette, idle, saverUpLimit);
+    const auto shown = Clock::now();
+    // The saver is swayidle's descendant: found by name, watched through /proc.
+    const int saverPid = descendantNamed(idle.pid, "marevo");
+    EXPECT_TRUE(drawing) << "swayidle did not start the saver; see " << logDir;
+    EXPECT_GE(shown - started, 1s) << "started before the timeout";
+    if (drawing) {
+        ASSERT_GT(saverPid, 0);
+        const auto pressed = Clock::now();
+        ASSERT_TRUE(keyboard->tap(kSpaceKey));
+        while (!processEnded(saverPid) && Clock::now() - pressed < 5s)
+            std::this_thread::sleep_for(5ms);
+        EXPECT_TRUE(processEnded(saverPid)) << "a key did not end the saver";
+        EXPECT_LT(Clock::now() - pressed, endsLimit);
+    }
+    stopProcess(idle, 2s);
+}
+
+}  // namespace

@@ -1,0 +1,37 @@
+// The saver run as a client of a test's Wayland desktop, and what its
+// outputs show.
+#pragma once
+
+#include "tests/support/wayland/wayland_desktop.h"
+#include "tests/wayland/output_view.h"
+
+#include <chrono>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace wayland_test {
+
+using Clock = std::chrono::steady_clock;
+
+// The converted palette of the saver's image.
+std::set<std::uint32_t> saverPalette();
+
+// Starts the saver natively on the desktop (DISPLAY unset). Standard error
+// goes to errorFile on its own; extra: further NAME=value entries.
+ChildProcess startSaver(const WaylandDesktop& desktop, const std::string& logDir,
+                        const std::vector<std::string>& extra = {});
+
+// Screenshots of every output of the desktop, each judged.
+std::vector<OutputView> examineOutputs(const WaylandDesktop& desktop,
+                                       const std::set<std::uint32_t>& palette,
+                                       const std::string& keepIn = "");
+
+// Waits until every output shows a lit relief (while running stays true).
+bool waitUntilDrawing(const WaylandDesktop& desktop, const std::set<std::uint32_t>& palette,
+                      ChildProcess& saver, std::chrono::milliseconds limit);
+
+// The lines of a text file.
+std::vector<std::string> linesOf(const std::string& file);
+
+}  // namespace wayland_test
