@@ -14,35 +14,21 @@ std::string environment(const char* name) {
     return value ? value : "";
 }
 
-// SDL falls back to drivers that draw into memory only; for a screen saver
-// that is no desktop at all.
-bool showsAnything(const std::string& driver) { return driver != "offscreen" && driver != "dummy"; }
-
 }  // namespace
 
 bool startVideo() {
+    // SDL's own Wayland driver is never used: the saver has a Wayland host
+    // of its own, and SDL is its host on X alone (Xwayland included).
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
     const std::string x11 = environment("DISPLAY");
-    const std::string wayland = environment("WAYLAND_DISPLAY");
-    const bool chosenByUser = !environment("SDL_VIDEODRIVER").empty();
-    std::string failure;
-    if (chosenByUser) {
-        failure = "cannot start the video driver " + environment("SDL_VIDEODRIVER");
-    } else if (!x11.empty()) {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-        failure = "cannot open display " + x11;
-    } else if (!wayland.empty()) {
-        failure = "cannot connect to Wayland display " + wayland;
-        // The Wayland library would say this itself, in its own words.
-        if (wayland[0] != '/' && environment("XDG_RUNTIME_DIR").empty()) {
-            std::fprintf(stderr, "marevo: %s: XDG_RUNTIME_DIR is not set\n", failure.c_str());
-            return false;
-        }
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
-    } else {
-        std::fputs("marevo: no desktop to show on: neither DISPLAY nor WAYLAND_DISPLAY is set\n",
+    if (x11.empty()) {
+        std::fputs(environment("WAYLAND_DISPLAY").empty()
+                       ? "marevo: no desktop to show on: neither DISPLAY nor WAYLAND_DISPLAY is set\n"
+                       : "marevo: no X desktop to show on: DISPLAY is not set (MAREVO_DESKTOP=x11)\n",
                    stderr);
         return false;
     }
+    const std::string failure = "cannot open display " + x11;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "marevo: %s\n", failure.c_str());
         return false;
@@ -51,13 +37,6 @@ bool startVideo() {
         // A server that went away (or reset) while SDL asked about it.
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         std::fprintf(stderr, "marevo: %s: it reports no screens\n", failure.c_str());
-        return false;
-    }
-    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    if (!showsAnything(driver)) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        std::fprintf(stderr, "marevo: the video driver %s shows nothing on a screen\n",
-                     driver.c_str());
         return false;
     }
     return true;

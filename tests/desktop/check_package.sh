@@ -24,7 +24,7 @@ grep -q '^-rwxr-xr-x .* ./usr/libexec/xscreensaver/marevo$' <<<"$listing" || fai
 
 depends="$(dpkg-deb -f "$deb" Depends)"
 echo "Depends: $depends"
-for library in libc6 libstdc++6 libsdl2-2.0-0 libx11-6 libxext6 libxrender1; do
+for library in libc6 libstdc++6 libsdl2-2.0-0 libwayland-client0 libx11-6 libxext6 libxrender1; do
   [[ ", $depends," == *", $library "* || ", $depends," == *", $library,"* ]] || fail "Depends lacks $library"
 done
 exit $status

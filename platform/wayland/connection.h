@@ -1,0 +1,45 @@
+// The one connection to the Wayland compositor and the globals it offers:
+// made on first use, read and written only through these calls, so that a
+// compositor going away is noticed wherever the saver happens to be, and
+// ends it at once with one line and exit status 2.
+#pragma once
+
+#include <wayland-client.h>
+
+#include <cstdint>
+#include <string>
+
+struct xdg_wm_base;
+struct wp_viewporter;
+
+namespace platform::wayland {
+
+struct Globals {
+    wl_display* display = nullptr;
+    wl_registry* registry = nullptr;
+    wl_compositor* compositor = nullptr;
+    wl_subcompositor* subcompositor = nullptr;
+    wl_shm* shm = nullptr;
+    xdg_wm_base* windowManager = nullptr;
+    wp_viewporter* viewporter = nullptr;  // null where the compositor cannot scale
+};
+
+// Connects to the compositor WAYLAND_DISPLAY names and learns its globals
+// and outputs. False, after one line on stderr, where there is none to
+// reach; a compositor that lacks what every frame needs ends the program.
+bool connect(const std::string& displayName);
+
+// The globals once connected (all null before).
+const Globals& globals();
+
+// Sends what is queued and handles every event that has arrived, waiting up
+// to `timeoutMs` milliseconds for one when none has (0: no wait).
+void dispatch(int timeoutMs);
+
+// Sends what is queued.
+void flush();
+
+// Ends the process: one line saying why, exit status 2.
+[[noreturn]] void endForLostCompositor(const std::string& why);
+
+}  // namespace platform::wayland

@@ -1,0 +1,153 @@
+#include "platform/wayland/evdev_keys.h"
+
+#include <linux/input-event-codes.h>
+
+#include <array>
+#include <utility>
+
+namespace platform::wayland {
+namespace {
+
+// The platform's values, by their platform names.
+enum : WPARAM {
+    VK_BACK = 0x08,
+    VK_TAB = 0x09,
+    VK_RETURN = 0x0D,
+    VK_SHIFT = 0x10,
+    VK_CONTROL = 0x11,
+    VK_MENU = 0x12,
+    VK_PAUSE = 0x13,
+    VK_CAPITAL = 0x14,
+    VK_ESCAPE = 0x1B,
+    VK_SPACE = 0x20,
+    VK_PRIOR = 0x21,
+    VK_NEXT = 0x22,
+    VK_END = 0x23,
+    VK_HOME = 0x24,
+    VK_LEFT = 0x25,
+    VK_UP = 0x26,
+    VK_RIGHT = 0x27,
+    VK_DOWN = 0x28,
+    VK_SNAPSHOT = 0x2C,
+    VK_INSERT = 0x2D,
+    VK_DELETE = 0x2E,
+    VK_LWIN = 0x5B,
+    VK_RWIN = 0x5C,
+    VK_APPS = 0x5D,
+    VK_NUMPAD0 = 0x60,
+    VK_MULTIPLY = 0x6A,
+    VK_ADD = 0x6B,
+    VK_SUBTRACT = 0x6D,
+    VK_DECIMAL = 0x6E,
+    VK_DIVIDE = 0x6F,
+    VK_F1 = 0x70,
+    VK_F10 = 0x79,
+    VK_F11 = 0x7A,
+    VK_F12 = 0x7B,
+    VK_NUMLOCK = 0x90,
+    VK_SCROLL = 0x91,
+    VK_OEM_1 = 0xBA,
+    VK_OEM_PLUS = 0xBB,
+    VK_OEM_COMMA = 0xBC,
+    VK_OEM_MINUS = 0xBD,
+    VK_OEM_PERIOD = 0xBE,
+    VK_OEM_2 = 0xBF,
+    VK_OEM_3 = 0xC0,
+    VK_OEM_4 = 0xDB,
+    VK_OEM_5 = 0xDC,
+    VK_OEM_6 = 0xDD,
+    VK_OEM_7 = 0xDE,
+    // Keys with no code of their own still have to arrive as some key.
+    VK_OEM_CLEAR = 0xFE,
+};
+
+// Rows of the keyboard whose codes run on with the keys: the first code and
+// the keys' virtual-key codes (letters and digits are their characters).
+constexpr std::pair<std::uint32_t, const char*> kRuns[] = {
+    {KEY_1, "1234567890"},
+    {KEY_Q, "QWERTYUIOP"},
+    {KEY_A, "ASDFGHJKL"},
+    {KEY_Z, "ZXCVBNM"},
+};
+
+constexpr std::pair<std::uint32_t, WPARAM> kSingles[] = {
+    {KEY_ESC, VK_ESCAPE},
+    {KEY_MINUS, VK_OEM_MINUS},
+    {KEY_EQUAL, VK_OEM_PLUS},
+    {KEY_BACKSPACE, VK_BACK},
+    {KEY_TAB, VK_TAB},
+    {KEY_LEFTBRACE, VK_OEM_4},
+    {KEY_RIGHTBRACE, VK_OEM_6},
+    {KEY_ENTER, VK_RETURN},
+    {KEY_KPENTER, VK_RETURN},
+    {KEY_LEFTCTRL, VK_CONTROL},
+    {KEY_RIGHTCTRL, VK_CONTROL},
+    {KEY_SEMICOLON, VK_OEM_1},
+    {KEY_APOSTROPHE, VK_OEM_7},
+    {KEY_GRAVE, VK_OEM_3},
+    {KEY_LEFTSHIFT, VK_SHIFT},
+    {KEY_RIGHTSHIFT, VK_SHIFT},
+    {KEY_BACKSLASH, VK_OEM_5},
+    {KEY_COMMA, VK_OEM_COMMA},
+    {KEY_DOT, VK_OEM_PERIOD},
+    {KEY_SLASH, VK_OEM_2},
+    {KEY_KPASTERISK, VK_MULTIPLY},
+    {KEY_LEFTALT, VK_MENU},
+    {KEY_RIGHTALT, VK_MENU},
+    {KEY_SPACE, VK_SPACE},
+    {KEY_CAPSLOCK, VK_CAPITAL},
+    {KEY_NUMLOCK, VK_NUMLOCK},
+    {KEY_SCROLLLOCK, VK_SCROLL},
+    {KEY_KPMINUS, VK_SUBTRACT},
+    {KEY_KPPLUS, VK_ADD},
+    {KEY_KPDOT, VK_DECIMAL},
+    {KEY_KPSLASH, VK_DIVIDE},
+    {KEY_KP0, VK_NUMPAD0},
+    {KEY_KP1, VK_NUMPAD0 + 1},
+    {KEY_KP2, VK_NUMPAD0 + 2},
+    {KEY_KP3, VK_NUMPAD0 + 3},
+    {KEY_KP4, VK_NUMPAD0 + 4},
+    {KEY_KP5, VK_NUMPAD0 + 5},
+    {KEY_KP6, VK_NUMPAD0 + 6},
+    {KEY_KP7, VK_NUMPAD0 + 7},
+    {KEY_KP8, VK_NUMPAD0 + 8},
+    {KEY_KP9, VK_NUMPAD0 + 9},
+    {KEY_F11, VK_F11},
+    {KEY_F12, VK_F12},
+    {KEY_SYSRQ, VK_SNAPSHOT},
+    {KEY_HOME, VK_HOME},
+    {KEY_UP, VK_UP},
+    {KEY_PAGEUP, VK_PRIOR},
+    {KEY_LEFT, VK_LEFT},
+    {KEY_RIGHT, VK_RIGHT},
+    {KEY_END, VK_END},
+    {KEY_DOWN, VK_DOWN},
+    {KEY_PAGEDOWN, VK_NEXT},
+    {KEY_INSERT, VK_INSERT},
+    {KEY_DELETE, VK_DELETE},
+    {KEY_PAUSE, VK_PAUSE},
+    {KEY_LEFTMETA, VK_LWIN},
+    {KEY_RIGHTMETA, VK_RWIN},
+    {KEY_COMPOSE, VK_APPS},
+};
+
+}  // namespace
+
+WPARAM virtualKeyOfEvdev(std::uint32_t code) {
+    for (const auto& [first, keys] : kRuns)
+        for (std::uint32_t i = 0; keys[i] != '\0'; ++i)
+            if (code == first + i) return static_cast<WPARAM>(keys[i]);
+    // F1..F10 run on too.
+    if (code >= KEY_F1 && code <= KEY_F10) return VK_F1 + (code - KEY_F1);
+    for (const auto& [evdev, virtualKey] : kSingles)
+        if (code == evdev) return virtualKey;
+    return VK_OEM_CLEAR;
+}
+
+bool isAltKey(std::uint32_t code) { return code == KEY_LEFTALT || code == KEY_RIGHTALT; }
+
+bool isSystemKey(std::uint32_t code, bool altHeld) {
+    return altHeld || isAltKey(code) || code == KEY_F10;
+}
+
+}  // namespace platform::wayland

@@ -1,0 +1,151 @@
+#include "platform/wayland/wayland_host.h"
+
+#include "platform/host/input.h"
+#include "platform/host/layer_control.h"
+#include "platform/sdl/first_frame_stamp.h"
+#include "platform/sdl/refresh_clock.h"
+#include "platform/wayland/connection.h"
+#include "platform/wayland/output_screens.h"
+#include "platform/wayland/seat_input.h"
+
+#include <poll.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace platform::wayland {
+namespace {
+
+// The longest wait for the compositor's frame callback: a surface it does
+// not show gets none, and the saver then renders a frame this seldom
+// (drawing none) rather than spin.
+constexpr int kLongestFrameWaitMs = 1000;
+
+std::int64_t nowMs() { return sdl::monotonicNanoseconds() / 1'000'000; }
+
+class WaylandHost final : public Host {
+public:
+    explicit WaylandHost(std::string displayName) : name_(std::move(displayName)) {}
+
+    // No display where the compositor cannot be reached: the layer then
+    // refuses windows, and the program ends without showing anything.
+    int displayCount() override { return connected() ? wayland::displayCount() : 0; }
+
+    DisplayMode desktopMode(int display) override { return modeOfDisplay(display); }
+
+    // The output keeps its mode: the frame is scaled onto it.
+    bool setDisplayMode(int, const DisplayMode&) override { return true; }
+
+    void openDeviceWindow(int display) override {
+        if (connected()) openScreen(display, windowTitle());
+    }
+    void closeDeviceWindow(int display) override {
+        if (connected()) closeScreen(display);
+    }
+
+    void present(int display, const DisplayFrame& frame) override {
+        if (connected() && presentFrame(display, frame)) sdl::noteFrameShown();
+    }
+
+    // The compositor's frame callback is the vertical blank. Input read on
+    // the way ends the wait, so that the saver sees it before the next frame.
+    void waitForVerticalBlank(int display) override {
+        if (!connected()) return;
+        const std::int64_t deadline = nowMs() + kLongestFrameWaitMs;
+        takeInputDelivered();
+        for (;;) {
+            if (readyForFrame(display) || takeInputDelivered()) return;
+            const std::int64_t left = deadline - nowMs();
+            if (left <= 0) return;
+            dispatch(static_cast<int>(left));
+        }
+    }
+
+    void pollInput() override {
+        if (connected()) dispatch(0);
+    }
+
+    // Without a compositor nothing will ever arrive: the program is asked
+    // to close instead of waiting for ever.
+    void waitForInput() override {
+        if (!connected()) {
+            input::closeRequest();
+            return;
+        }
+        takeInputDelivered();
+        while (!takeInputDelivered()) dispatch(-1);
+    }
+
+    DWORD milliseconds() override { return static_cast<DWORD>(nowMs()); }
+
+    // Sleeping still reads the compositor's events, so that it never finds
+    // the saver unresponsive.
+    void sleep(DWORD milliseconds) override {
+        const std::int64_t deadline = nowMs() + milliseconds;
+        for (std::int64_t left = milliseconds; left > 0; left = deadline - nowMs()) {
+            if (connected())
+                dispatch(static_cast<int>(left));
+            else
+                poll(nullptr, 0, static_cast<int>(left));
+        }
+    }
+
+    // No dialogs of our own on Wayland: the one message the saver can show
+    // (its displays could not be set up) goes to stderr.
+    int messageBox(HWND, const char* text, const char* caption, UINT) override {
+        std::fprintf(stderr, "marevo: %s: %s\n", caption ? caption : "", text ? text : "");
+        return IDOK;
+    }
+
+    // The pointer is always hidden over the saver's surfaces.
+    void setCursorVisible(bool) override {}
+
+    // The saver draws whether or not a keyboard is focused on it (a desktop
+    // without any keyboard has no focus to give); surfaces not shown get no
+    // frame callbacks and so no frames.
+    bool showActivates() override { return true; }
+
+    bool modeChangeReportsPointer() override { return false; }
+
+private:
+    bool connected() {
+        if (!tried_) {
+            tried_ = true;
+            connected_ = connect(name_);
+            if (connected_) {
+                fixDisplays();
+                if (wayland::displayCount() == 0)
+                    std::fprintf(stderr, "marevo: Wayland display %s has no outputs\n",
+                                 name_.c_str());
+                std::atexit(shutDown);
+            }
+        }
+        return connected_;
+    }
+
+    static void shutDown() {
+        sdl::reportFramesShown();
+        closeAllScreens();
+    }
+
+    // The desktop shows the title of the program's own window.
+    static std::string windowTitle() {
+        for (const WindowInfo& window : windowList())
+            if (!window.deviceWindow && !window.destroyed && window.visible) return window.title;
+        return "Marevo";
+    }
+
+    std::string name_;
+    bool tried_ = false;
+    bool connected_ = false;
+};
+
+}  // namespace
+
+Host& waylandHost(const std::string& displayName) {
+    static WaylandHost instance(displayName);
+    return instance;
+}
+
+}  // namespace platform::wayland

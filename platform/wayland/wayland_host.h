@@ -1,0 +1,16 @@
+// The native Wayland desktop under the layer: full-screen surfaces of our
+// own on every output, frames in shared memory scaled by the compositor,
+// paced by its frame callbacks. No SDL.
+#pragma once
+
+#include "platform/host/host.h"
+
+#include <string>
+
+namespace platform::wayland {
+
+// The host on the compositor of that name (WAYLAND_DISPLAY); it connects
+// on the first question.
+Host& waylandHost(const std::string& displayName);
+
+}  // namespace platform::wayland
