@@ -11,7 +11,13 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <ostream>
 #include <thread>
+
+// The compositor by name in the tests' output.
+void PrintTo(Compositor kind, std::ostream* out) {
+    *out << (kind == Compositor::mutter ? "mutter" : "kwin");
+}
 
 namespace {
 

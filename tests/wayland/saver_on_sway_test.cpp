@@ -137,16 +137,28 @@ TEST_F(SaverOnSway, FillsTwoOutputsOfDifferentSizesAndAOnePixelMoveEndsIt) {
     EXPECT_LT(Clock::now() - moved, endsLimit);
 }
 
-TEST_F(SaverOnSway, KeyboardsAndPointersMadeAfterItStartsWork) {
+TEST_F(SaverOnSway, AKeyboardMadeAfterItStartsEndsIt) {
     makeKeyboard();  // held from before the start, then pulled out
     ASSERT_TRUE(startSaverAndWaitForFrames()) << "no frame on the output; see " << logDir;
     keyboard.reset();
-    makePointerAt(640, 360);
-    pointer.reset();
     makeKeyboard();
-    ASSERT_FALSE(waitForExit(saver, 300ms).has_value()) << "devices coming and going ended it";
+    ASSERT_FALSE(waitForExit(saver, 300ms).has_value()) << "keyboards coming and going ended it";
     expectMovingFrames();
     expectAKeyEndsItWithZero();
+}
+
+TEST_F(SaverOnSway, APointerMadeAfterItStartsEndsItByAOnePixelMove) {
+    ASSERT_TRUE(startSaverAndWaitForFrames()) << "no frame on the output; see " << logDir;
+    pointer = std::make_unique<VirtualPointer>(socketPath(desktop));
+    ASSERT_TRUE(pointer->ready()) << "no virtual pointer";
+    ASSERT_FALSE(waitForExit(saver, 300ms).has_value()) << "a pointer appearing ended it";
+    expectMovingFrames();  // the pointer, where it appeared, is hidden too
+    const auto moved = Clock::now();
+    ASSERT_TRUE(pointer->moveBy(1, 0));
+    const auto status = waitForExit(saver, 5s);
+    ASSERT_TRUE(status.has_value()) << "a one-pixel move of the new pointer did not end the saver";
+    EXPECT_EQ(*status, 0);
+    EXPECT_LT(Clock::now() - moved, endsLimit);
 }
 
 TEST_F(SaverOnSway, AnOutputAddedAndSwitchedOffWhileItRunsIsServed) {
