@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -23,19 +24,37 @@ constexpr auto saverUpLimit = 15s;
 constexpr auto endsLimit = 1000ms;
 constexpr std::uint32_t kSpaceKey = 57;  // evdev
 
+// A process's CPU time so far, all its threads.
+std::uint64_t cpuNanoseconds(int pid) {
+    std::uint64_t total = 0;
+    std::error_code ignored;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks, ignored)) {
+        std::ifstream in(task.path() / "schedstat");
+        std::uint64_t running = 0;
+        if (in >> running) total += running;
+    }
+    return total;
+}
+
 class SaverOnSway : public testing::Test {
 protected:
     void SetUp() override {
         if (!MAREVO_NATIVE_WAYLAND) GTEST_SKIP() << "the saver is built without its Wayland host";
-        const std::string missing = missingCompositor(Compositor::sway);
+        std::string missing = missingCompositor(Compositor::sway);
+        for (const char* tool : {"Xwayland", "xhost"})
+            if (missing.empty() && withXwayland() && programPath(tool).empty())
+                missing = std::string(tool) + " is not installed";
         if (!missing.empty()) GTEST_SKIP() << "sway tests skipped: " << missing;
         const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
         logDir = std::string(MAREVO_WAYLAND_LOGS) + "/" + name;
         std::filesystem::remove_all(logDir);
         std::filesystem::create_directories(logDir);
-        startWaylandDesktop(desktop, Compositor::sway, 1280, 720, logDir);
+        startWaylandDesktop(desktop, Compositor::sway, 1280, 720, logDir, withXwayland());
         palette = saverPalette();
     }
+
+    virtual bool withXwayland() const { return false; }
 
     void TearDown() override {
         keyboard.reset();
@@ -187,6 +206,49 @@ TEST_F(SaverOnSway, TheCompositorKilledEndsItWithTwoAndOneLine) {
     EXPECT_EQ(linesOf(logDir + "/saver.err").size(), 1u) << "one line on standard error";
 }
 
+TEST_F(SaverOnSway, ItsOnlyOutputSwitchedOffItWaitsWithoutSpinningAndResumes) {
+    makeKeyboard();
+    ASSERT_TRUE(startSaverAndWaitForFrames()) << "no frame on the output; see " << logDir;
+    const std::vector<std::string> output = {programPath("swaymsg"), "output", "HEADLESS-1"};
+    auto with = [&](const char* word) {
+        std::vector<std::string> command = output;
+        command.push_back(word);
+        return command;
+    };
+    ASSERT_TRUE(runClientTool(desktop, with("disable")));
+    // A surface that is not shown gets no frame callbacks: the saver waits.
+    // Spinning would take most of a core over this half second.
+    const std::uint64_t before = cpuNanoseconds(saver.pid);
+    const auto start = Clock::now();
+    ASSERT_FALSE(waitForExit(saver, 500ms).has_value()) << "ended with no output shown";
+    const double share =
+        static_cast<double>(cpuNanoseconds(saver.pid) - before) /
+        std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
+    EXPECT_LT(share, 0.25) << "CPU share of one core while nothing is shown";
+    ASSERT_TRUE(runClientTool(desktop, with("enable")));
+    ASSERT_TRUE(waitUntilDrawing(desktop, palette, saver, 5s)) << "no frame once it is back";
+    expectMovingFrames();
+    expectAKeyEndsItWithZero();
+}
+
+// With both displays named, MAREVO_DESKTOP=x11 takes the X route: the
+// frame through Xwayland, and a key still ends it.
+class SaverThroughXwayland : public SaverOnSway {
+protected:
+    bool withXwayland() const override { return true; }
+};
+
+TEST_F(SaverThroughXwayland, IsChosenByTheVariableAndShowsTheFrameUntilAKey) {
+    makeKeyboard();
+    saver = startSaver(desktop, logDir, {"DISPLAY=" + desktop.xDisplay, "MAREVO_DESKTOP=x11"});
+    ASSERT_TRUE(waitUntilDrawing(desktop, palette, saver, saverUpLimit))
+        << "no frame through Xwayland; see " << logDir;
+    const OutputView seen = examineOutputs(desktop, palette, logDir).front();
+    EXPECT_EQ(seen.litOutside, 0) << "the bars are black";
+    EXPECT_EQ(seen.foreignPixels, 0) << "every colour is one of the palette's";
+    expectAKeyEndsItWithZero();
+}
+
 // What a sway user's configuration runs: `swayidle -w timeout N marevo`.
 TEST_F(SaverOnSway, SwayidleStartsItAfterTheTimeoutAndAKeyEndsIt) {
     const std::string swayidle = programPath("swayidle");
@@ -215,6 +277,24 @@ TEST_F(SaverOnSway, SwayidleStartsItAfterTheTimeoutAndAKeyEndsIt) {
         EXPECT_LT(Clock::now() - pressed, endsLimit);
     }
     stopProcess(idle, 2s);
+}
+
+// Nothing listens where WAYLAND_DISPLAY points: one line, and 0, as on X.
+TEST(SaverWithoutCompositor, SaysSoInOneLineAndEndsWithZero) {
+    if (!MAREVO_NATIVE_WAYLAND) GTEST_SKIP() << "the saver is built without its Wayland host";
+    const std::string logDir = std::string(MAREVO_WAYLAND_LOGS) + "/NoCompositor";
+    std::filesystem::create_directories(logDir);
+    WaylandDesktop nowhere;
+    nowhere.runtimeDir = logDir;
+    nowhere.socket = "no-such-wayland-socket";
+    ChildProcess saver = startSaver(nowhere, logDir);
+    const auto status = waitForExit(saver, 10s);
+    killProcess(saver);
+    ASSERT_TRUE(status.has_value()) << "still running without a compositor";
+    EXPECT_EQ(*status, 0);
+    const std::vector<std::string> lines = linesOf(logDir + "/saver.err");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("no-such-wayland-socket"), std::string::npos) << lines[0];
 }
 
 }  // namespace

@@ -75,21 +75,22 @@ bool acceptsClients(const WaylandDesktop& desktop) {
     return answered;
 }
 
-std::string swayConfiguration(int width, int height) {
-    // No Xwayland: it would take the lowest free X display, shared by
-    // parallel tests. The pointer stays visible: hiding it is the saver's job.
+std::string swayConfiguration(int width, int height, bool withXwayland) {
+    // Xwayland only when asked: it takes the lowest free X display, shared
+    // by parallel tests. The pointer stays visible: hiding it is the saver's job.
     std::ostringstream text;
-    text << "xwayland disable\n"
-         << "output HEADLESS-1 mode " << width << "x" << height << " position 0 0\n";
+    text << (withXwayland ? "xwayland force\n" : "xwayland disable\n") << "output HEADLESS-1 mode "
+         << width << "x" << height << " position 0 0\n";
     return text.str();
 }
 
-std::vector<std::string> compositorCommand(WaylandDesktop& desktop, int width, int height) {
+std::vector<std::string> compositorCommand(WaylandDesktop& desktop, int width, int height,
+                                           bool withXwayland) {
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     switch (desktop.kind) {
         case Compositor::sway: {
             const std::string config = desktop.folder + "/sway.conf";
-            std::ofstream(config) << swayConfiguration(width, height);
+            std::ofstream(config) << swayConfiguration(width, height, withXwayland);
             chmod(config.c_str(), 0644);
             return {"env",
                     "WLR_BACKENDS=headless",
@@ -151,6 +152,40 @@ std::string commandName(int pid) {
     return name;
 }
 
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The display of the Xwayland that our sway started (wlroots starts it
+// through a second fork, so it is no child of sway): the Xwayland whose
+// environment has our runtime folder; empty until it listens.
+std::string xwaylandDisplay(const WaylandDesktop& desktop) {
+    const std::string ours = std::string("XDG_RUNTIME_DIR=") + desktop.runtimeDir + '\0';
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator("/proc", ignored)) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (commandName(std::stoi(pid)) != "Xwayland") continue;
+        if (fileText("/proc/" + pid + "/environ").find(ours) == std::string::npos) continue;
+        std::istringstream arguments(fileText("/proc/" + pid + "/cmdline"));
+        for (std::string argument; std::getline(arguments, argument, '\0');) {
+            if (argument.size() > 1 && argument[0] == ':' &&
+                fs::exists("/tmp/.X11-unix/X" + argument.substr(1)))
+                return argument;
+        }
+    }
+    return {};
+}
+
+// Xwayland lets in its own user only; the tests' clients run as root.
+bool openToRoot(const WaylandDesktop& desktop) {
+    const auto status = runProcess({programPath("setpriv"), "--reuid=nobody", "--regid=nogroup",
+                                    "--clear-groups", programPath("xhost"), "+si:localuser:root"},
+                                   {"DISPLAY=" + desktop.xDisplay}, desktop.log + ".tools", 10s);
+    return status && *status == 0;
+}
+
 }  // namespace
 
 std::string programPath(const std::string& name) {
@@ -188,7 +223,7 @@ std::vector<std::string> clientEnvironment(const WaylandDesktop& desktop) {
 }
 
 void startWaylandDesktop(WaylandDesktop& desktop, Compositor kind, int width, int height,
-                         const std::string& logDir) {
+                         const std::string& logDir, bool withXwayland) {
     desktop.kind = kind;
     char pattern[] = "/tmp/marevo-wayland-XXXXXX";
     if (mkdtemp(pattern) == nullptr) throw std::runtime_error("no temporary folder");
@@ -205,7 +240,8 @@ void startWaylandDesktop(WaylandDesktop& desktop, Compositor kind, int width, in
         programPath("env"),     "-i",
         "HOME=" + home,         "XDG_RUNTIME_DIR=" + desktop.runtimeDir,
         "PATH=/usr/bin:/bin"};
-    const std::vector<std::string> compositor = compositorCommand(desktop, width, height);
+    const std::vector<std::string> compositor =
+        compositorCommand(desktop, width, height, withXwayland);
     command.insert(command.end(), compositor.begin(), compositor.end());
     desktop.log = logDir + "/" + nameOf(kind) + ".log";
     desktop.server = startProcess(command, {}, desktop.log);
@@ -214,7 +250,9 @@ void startWaylandDesktop(WaylandDesktop& desktop, Compositor kind, int width, in
     while (std::chrono::steady_clock::now() < deadline && isRunning(desktop.server)) {
         if (kind == Compositor::sway) findSwaySockets(desktop);
         const bool ipcReady = kind != Compositor::sway || !desktop.swaySocket.empty();
-        if (ipcReady && acceptsClients(desktop)) {
+        if (withXwayland && desktop.xDisplay.empty()) desktop.xDisplay = xwaylandDisplay(desktop);
+        const bool xReady = !withXwayland || (!desktop.xDisplay.empty() && openToRoot(desktop));
+        if (ipcReady && xReady && acceptsClients(desktop)) {
             desktop.outputs = {{kind == Compositor::sway ? "HEADLESS-1" : "", 0, 0, width, height}};
             return;
         }

@@ -26,7 +26,8 @@ struct WaylandDesktop {
     std::string socket;      // the name in runtimeDir, for WAYLAND_DISPLAY
     std::string swaySocket;  // sway's IPC socket, for swaymsg (SWAYSOCK)
     std::vector<OutputArea> outputs;
-    std::string log;  // what the compositor printed
+    std::string xDisplay;  // sway with Xwayland: its display (":N"), open to root
+    std::string log;       // what the compositor printed
 };
 
 // Why the compositor cannot be started here, or empty when it can.
@@ -34,8 +35,10 @@ std::string missingCompositor(Compositor kind);
 
 // Starts the compositor with one output of the given size; throws when it
 // does not accept clients within a few seconds. logDir keeps its output.
+// withXwayland (sway only): Xwayland runs from the start, on the lowest X
+// display free, and lets root's clients in.
 void startWaylandDesktop(WaylandDesktop& desktop, Compositor kind, int width, int height,
-                         const std::string& logDir);
+                         const std::string& logDir, bool withXwayland = false);
 void stopWaylandDesktop(WaylandDesktop& desktop);
 
 // sway only: one more output of that size, right of the others.
