@@ -24,33 +24,6 @@ namespace {
 using namespace std::chrono_literals;
 using namespace wayland_test;
 
-// What the saver's protocol log (WAYLAND_DEBUG=client) shows so far.
-struct Requests {
-    int fullscreen = 0;  // xdg_toplevel.set_fullscreen
-    int commits = 0;     // wl_surface.commit after an attach
-    int otherLines = 0;  // lines that are not the protocol log's
-};
-
-Requests requestsIn(const std::string& log) {
-    Requests seen;
-    bool attached = false;
-    for (const std::string& line : linesOf(log)) {
-        if (line.rfind("[", 0) != 0) {
-            ++seen.otherLines;
-        } else if (line.find(".set_fullscreen(") != std::string::npos) {
-            ++seen.fullscreen;
-        } else if (line.find("wl_surface@") != std::string::npos &&
-                   line.find(".attach(") != std::string::npos) {
-            attached = true;
-        } else if (attached && line.find("wl_surface@") != std::string::npos &&
-                   line.find(".commit()") != std::string::npos) {
-            ++seen.commits;
-            attached = false;
-        }
-    }
-    return seen;
-}
-
 class SaverOnOtherCompositors : public testing::TestWithParam<Compositor> {
 protected:
     void SetUp() override {

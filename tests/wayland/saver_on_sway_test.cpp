@@ -206,27 +206,31 @@ TEST_F(SaverOnSway, TheCompositorKilledEndsItWithTwoAndOneLine) {
     EXPECT_EQ(linesOf(logDir + "/saver.err").size(), 1u) << "one line on standard error";
 }
 
-TEST_F(SaverOnSway, ItsOnlyOutputSwitchedOffItWaitsWithoutSpinningAndResumes) {
+TEST_F(SaverOnSway, HiddenItHandsOverNoFramesNorSpinsAndResumesWhenShown) {
     makeKeyboard();
-    ASSERT_TRUE(startSaverAndWaitForFrames()) << "no frame on the output; see " << logDir;
-    const std::vector<std::string> output = {programPath("swaymsg"), "output", "HEADLESS-1"};
-    auto with = [&](const char* word) {
-        std::vector<std::string> command = output;
-        command.push_back(word);
-        return command;
+    saver = startSaver(desktop, logDir, {"WAYLAND_DEBUG=client"});
+    ASSERT_TRUE(waitUntilDrawing(desktop, palette, saver, saverUpLimit))
+        << "no frame on the output; see " << logDir;
+    const std::string log = logDir + "/saver.err";
+    const auto workspace = [&](const char* name) {
+        return runClientTool(desktop, {programPath("swaymsg"), "workspace", name});
     };
-    ASSERT_TRUE(runClientTool(desktop, with("disable")));
-    // A surface that is not shown gets no frame callbacks: the saver waits.
-    // Spinning would take most of a core over this half second.
-    const std::uint64_t before = cpuNanoseconds(saver.pid);
+    // On another workspace its surface is not shown: sway sends it no frame
+    // callbacks after the one perhaps under way, so it hands over no more
+    // frames, and its bounded wait must not spin (that would take most of a
+    // core over this half second).
+    ASSERT_TRUE(workspace("2"));
+    const int commitsBefore = requestsIn(log).commits;
+    const std::uint64_t cpuBefore = cpuNanoseconds(saver.pid);
     const auto start = Clock::now();
-    ASSERT_FALSE(waitForExit(saver, 500ms).has_value()) << "ended with no output shown";
+    ASSERT_FALSE(waitForExit(saver, 500ms).has_value()) << "ended while hidden";
     const double share =
-        static_cast<double>(cpuNanoseconds(saver.pid) - before) /
+        static_cast<double>(cpuNanoseconds(saver.pid) - cpuBefore) /
         std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
-    EXPECT_LT(share, 0.25) << "CPU share of one core while nothing is shown";
-    ASSERT_TRUE(runClientTool(desktop, with("enable")));
-    ASSERT_TRUE(waitUntilDrawing(desktop, palette, saver, 5s)) << "no frame once it is back";
+    EXPECT_LE(requestsIn(log).commits - commitsBefore, 2) << "frames handed over while hidden";
+    EXPECT_LT(share, 0.25) << "CPU share of one core while hidden";
+    ASSERT_TRUE(workspace("1"));
+    ASSERT_TRUE(waitUntilDrawing(desktop, palette, saver, 5s)) << "no frame once shown again";
     expectMovingFrames();
     expectAKeyEndsItWithZero();
 }

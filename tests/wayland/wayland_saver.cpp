@@ -49,6 +49,26 @@ bool waitUntilDrawing(const WaylandDesktop& desktop, const std::set<std::uint32_
     return false;
 }
 
+Requests requestsIn(const std::string& log) {
+    Requests seen;
+    bool attached = false;
+    for (const std::string& line : linesOf(log)) {
+        if (line.rfind("[", 0) != 0) {
+            ++seen.otherLines;
+        } else if (line.find(".set_fullscreen(") != std::string::npos) {
+            ++seen.fullscreen;
+        } else if (line.find("wl_surface@") != std::string::npos &&
+                   line.find(".attach(") != std::string::npos) {
+            attached = true;
+        } else if (attached && line.find("wl_surface@") != std::string::npos &&
+                   line.find(".commit()") != std::string::npos) {
+            ++seen.commits;
+            attached = false;
+        }
+    }
+    return seen;
+}
+
 std::vector<std::string> linesOf(const std::string& file) {
     std::ifstream in(file);
     std::vector<std::string> lines;

@@ -31,6 +31,15 @@ std::vector<OutputView> examineOutputs(const WaylandDesktop& desktop,
 bool waitUntilDrawing(const WaylandDesktop& desktop, const std::set<std::uint32_t>& palette,
                       ChildProcess& saver, std::chrono::milliseconds limit);
 
+// What the saver's protocol log (WAYLAND_DEBUG=client, on its standard
+// error) shows so far.
+struct Requests {
+    int fullscreen = 0;  // xdg_toplevel.set_fullscreen
+    int commits = 0;     // wl_surface.commit after an attach: frames handed over
+    int otherLines = 0;  // lines that are not the protocol log's
+};
+Requests requestsIn(const std::string& log);
+
 // The lines of a text file.
 std::vector<std::string> linesOf(const std::string& file);
 

@@ -71,6 +71,9 @@ InputConnection::InputConnection(const std::string& socketPath) {
 
 InputConnection::~InputConnection() {
     if (display == nullptr) return;
+    for (void* proxy : {keyboardManager, pointerManager, static_cast<void*>(seat),
+                        static_cast<void*>(registry)})
+        if (proxy != nullptr) wl_proxy_destroy(static_cast<wl_proxy*>(proxy));
     // Closing the connection removes every device made on it.
     wl_display_disconnect(display);
 }
@@ -90,7 +93,9 @@ VirtualKeyboard::VirtualKeyboard(const std::string& socketPath) : connection_(so
     if (connection_.flush()) keyboard_ = keyboard;
 }
 
-VirtualKeyboard::~VirtualKeyboard() = default;
+VirtualKeyboard::~VirtualKeyboard() {
+    if (keyboard_ != nullptr) wl_proxy_destroy(static_cast<wl_proxy*>(keyboard_));
+}
 
 bool VirtualKeyboard::tap(std::uint32_t key) {
     if (!ready()) return false;
@@ -108,7 +113,9 @@ VirtualPointer::VirtualPointer(const std::string& socketPath) : connection_(sock
     if (connection_.flush()) pointer_ = pointer;
 }
 
-VirtualPointer::~VirtualPointer() = default;
+VirtualPointer::~VirtualPointer() {
+    if (pointer_ != nullptr) wl_proxy_destroy(static_cast<wl_proxy*>(pointer_));
+}
 
 bool VirtualPointer::moveTo(int x, int y, int layoutWidth, int layoutHeight) {
     if (!ready() || x < 0 || y < 0 || layoutWidth <= 0 || layoutHeight <= 0) return false;
