@@ -2,8 +2,10 @@
 // each headless with one virtual monitor of 1280 x 720. Neither offers the
 // screenshot or input protocols that the sway tests use, so what is judged
 // here is what the saver asks of the compositor (its protocol log): a
-// full-screen surface whose frames keep coming, and the end when the
-// compositor goes.
+// full-screen surface whose frames keep coming, the pointer hidden, and the
+// end when the compositor goes; on mutter also a key and a one-pixel move
+// through its remote desktop service.
+#include "tests/support/wayland/mutter_input.h"
 #include "tests/support/wayland/wayland_desktop.h"
 #include "tests/wayland/wayland_saver.h"
 
@@ -11,6 +13,7 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <memory>
 #include <ostream>
 #include <thread>
 
@@ -24,40 +27,52 @@ namespace {
 using namespace std::chrono_literals;
 using namespace wayland_test;
 
-class SaverOnOtherCompositors : public testing::TestWithParam<Compositor> {
+class OtherCompositor : public testing::Test {
 protected:
-    void SetUp() override {
+    void startDesktop(Compositor kind) {
         if (!MAREVO_NATIVE_WAYLAND) GTEST_SKIP() << "the saver is built without its Wayland host";
-        const std::string missing = missingCompositor(GetParam());
+        const std::string missing = missingCompositor(kind);
         if (!missing.empty()) GTEST_SKIP() << missing;
         const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
         logDir = std::string(MAREVO_WAYLAND_LOGS) + "/" + name;
         std::filesystem::remove_all(logDir);
         std::filesystem::create_directories(logDir);
-        startWaylandDesktop(desktop, GetParam(), 1280, 720, logDir);
+        startWaylandDesktop(desktop, kind, 1280, 720, logDir);
+        log = logDir + "/saver.err";
     }
 
     void TearDown() override {
+        input.reset();
         killProcess(saver);
         stopWaylandDesktop(desktop);
     }
 
+    // Starts the saver with its protocol log; true once it has handed over
+    // that many frames.
+    bool startSaverAndWaitForFrames(int frames) {
+        saver = startSaver(desktop, logDir, {"WAYLAND_DEBUG=client"});
+        const auto deadline = Clock::now() + 15s;
+        while (Clock::now() < deadline && isRunning(saver) && requestsIn(log).commits < frames)
+            std::this_thread::sleep_for(50ms);
+        return isRunning(saver) && requestsIn(log).commits >= frames;
+    }
+
     WaylandDesktop desktop;
     ChildProcess saver;
-    std::string logDir;
+    std::unique_ptr<MutterInput> input;
+    std::string logDir, log;
+};
+
+class SaverOnOtherCompositors : public OtherCompositor,
+                                public testing::WithParamInterface<Compositor> {
+protected:
+    void SetUp() override { startDesktop(GetParam()); }
 };
 
 TEST_P(SaverOnOtherCompositors, ShowsFramesFullScreenUntilTheCompositorGoes) {
-    saver = startSaver(desktop, logDir, {"WAYLAND_DEBUG=client"});
-    const std::string log = logDir + "/saver.err";
     // Frames keep coming: sixty frames handed over, each after an attach.
-    const auto deadline = Clock::now() + 15s;
-    while (Clock::now() < deadline && isRunning(saver) && requestsIn(log).commits < 60)
-        std::this_thread::sleep_for(50ms);
-    const Requests shown = requestsIn(log);
-    ASSERT_TRUE(isRunning(saver)) << "the saver ended; see " << log;
-    EXPECT_GE(shown.fullscreen, 1) << "no full-screen request";
-    EXPECT_GE(shown.commits, 60) << "the frames stopped coming";
+    ASSERT_TRUE(startSaverAndWaitForFrames(60)) << "the frames stopped coming; see " << log;
+    EXPECT_GE(requestsIn(log).fullscreen, 1) << "no full-screen request";
 
     const auto killed = Clock::now();
     ASSERT_EQ(kill(compositorPid(desktop), SIGKILL), 0);
@@ -73,5 +88,50 @@ INSTANTIATE_TEST_SUITE_P(Compositors, SaverOnOtherCompositors,
                          [](const testing::TestParamInfo<Compositor>& info) {
                              return info.param == Compositor::mutter ? "mutter" : "kwin";
                          });
+
+// mutter's input comes through its remote desktop service (a keyboard and
+// a pointer there from before the saver starts).
+class SaverOnMutter : public OtherCompositor {
+protected:
+    void SetUp() override {
+        startDesktop(Compositor::mutter);
+        if (IsSkipped()) return;
+        if (std::string(MAREVO_MUTTER_INPUT).empty())
+            GTEST_SKIP() << "the mutter input helper was not built (no gio-2.0)";
+        input = std::make_unique<MutterInput>(desktop, MAREVO_MUTTER_INPUT, logDir + "/input.err");
+        ASSERT_TRUE(input->ready()) << "no remote desktop session; see " << logDir;
+    }
+
+    void expectItEndsWithZeroWithin(Clock::time_point since) {
+        const auto status = waitForExit(saver, 5s);
+        ASSERT_TRUE(status.has_value()) << "the input did not end the saver";
+        EXPECT_EQ(*status, 0);
+        EXPECT_LT(Clock::now() - since, 1000ms);
+    }
+};
+
+TEST_F(SaverOnMutter, AKeyEndsItWithZero) {
+    ASSERT_TRUE(startSaverAndWaitForFrames(10)) << "no frames; see " << log;
+    const auto pressed = Clock::now();
+    ASSERT_TRUE(input->tap(57));
+    expectItEndsWithZeroWithin(pressed);
+}
+
+TEST_F(SaverOnMutter, HidesThePointerAndAOnePixelMoveEndsIt) {
+    ASSERT_TRUE(startSaverAndWaitForFrames(10)) << "no frames; see " << log;
+    // mutter lets the pointer enter a new surface at its first move only:
+    // that move gives the first position, the next one ends it.
+    ASSERT_TRUE(input->moveBy(1, 0));
+    const auto deadline = Clock::now() + 5s;
+    while (requestsIn(log).pointerEnters == 0 && Clock::now() < deadline && isRunning(saver))
+        std::this_thread::sleep_for(20ms);
+    const Requests seen = requestsIn(log);
+    ASSERT_GE(seen.pointerEnters, 1) << "the pointer never entered its surface";
+    EXPECT_GE(seen.pointerHidden, seen.pointerEnters) << "the pointer is not hidden";
+    ASSERT_TRUE(isRunning(saver)) << "the move onto its surface ended it";
+    const auto moved = Clock::now();
+    ASSERT_TRUE(input->moveBy(1, 0));
+    expectItEndsWithZeroWithin(moved);
+}
 
 }  // namespace

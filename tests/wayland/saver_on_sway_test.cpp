@@ -1,7 +1,9 @@
 // The saver end to end on a headless sway of its own: one output, two of
-// different sizes (1280 x 720, and 1024 x 768 right of it), keyboards and
-// pointers made before and after it starts, the compositor killed under it,
-// and swayidle starting it.
+// different sizes (1280 x 720, and 1024 x 768 right of it), outputs added
+// and switched off while it runs, keyboards and pointers made before and
+// after it starts, its surface hidden, the compositor killed under it,
+// swayidle starting it, and the X route through Xwayland; and the saver
+// where no compositor listens.
 #include "tests/support/wayland/virtual_input.h"
 #include "tests/support/wayland/wayland_desktop.h"
 #include "tests/wayland/wayland_saver.h"

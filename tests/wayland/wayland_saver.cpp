@@ -55,6 +55,12 @@ Requests requestsIn(const std::string& log) {
     for (const std::string& line : linesOf(log)) {
         if (line.rfind("[", 0) != 0) {
             ++seen.otherLines;
+        } else if (line.find("wl_pointer@") != std::string::npos &&
+                   line.find(".enter(") != std::string::npos) {
+            ++seen.pointerEnters;
+        } else if (line.find(".set_cursor(") != std::string::npos &&
+                   line.find(", nil,") != std::string::npos) {
+            ++seen.pointerHidden;
         } else if (line.find(".set_fullscreen(") != std::string::npos) {
             ++seen.fullscreen;
         } else if (line.find("wl_surface@") != std::string::npos &&

@@ -71,8 +71,8 @@ InputConnection::InputConnection(const std::string& socketPath) {
 
 InputConnection::~InputConnection() {
     if (display == nullptr) return;
-    for (void* proxy : {keyboardManager, pointerManager, static_cast<void*>(seat),
-                        static_cast<void*>(registry)})
+    for (void* proxy :
+         {keyboardManager, pointerManager, static_cast<void*>(seat), static_cast<void*>(registry)})
         if (proxy != nullptr) wl_proxy_destroy(static_cast<wl_proxy*>(proxy));
     // Closing the connection removes every device made on it.
     wl_display_disconnect(display);
