@@ -20,8 +20,12 @@ std::string environment(const char* name) {
 
 Host& desktopHost() {
     const std::string wayland = environment("WAYLAND_DISPLAY");
-    if (!wayland.empty() && environment("MAREVO_DESKTOP") != "x11")
-        return wayland::waylandHost(wayland);
+    if (!wayland.empty() && environment("MAREVO_DESKTOP") != "x11") {
+        const std::string present = environment("MAREVO_PRESENT");
+        return wayland::waylandHost(wayland, present == "server"    ? wayland::Scaling::byCompositor
+                                             : present == "surface" ? wayland::Scaling::here
+                                                                    : wayland::Scaling::suited);
+    }
     return sdl::sdlHost();
 }
 

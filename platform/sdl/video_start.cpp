@@ -22,13 +22,20 @@ bool startVideo() {
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
     const std::string x11 = environment("DISPLAY");
     if (x11.empty()) {
-        std::fputs(environment("WAYLAND_DISPLAY").empty()
-                       ? "marevo: no desktop to show on: neither DISPLAY nor WAYLAND_DISPLAY is set\n"
-                       : "marevo: no X desktop to show on: DISPLAY is not set (MAREVO_DESKTOP=x11)\n",
-                   stderr);
+        std::fputs(
+            environment("WAYLAND_DISPLAY").empty()
+                ? "marevo: no desktop to show on: neither DISPLAY nor WAYLAND_DISPLAY is set\n"
+                : "marevo: no X desktop to show on: DISPLAY is not set (MAREVO_DESKTOP=x11)\n",
+            stderr);
         return false;
     }
     const std::string failure = "cannot open display " + x11;
+    // Without a session bus, SDL's D-Bus start-up (for input methods and
+    // screen-saver inhibition, neither of which the saver uses) has libdbus
+    // launch a bus of its own through dbus-launch, whose daemon outlives the
+    // saver. An address that refuses every connection keeps it from that.
+    if (environment("DBUS_SESSION_BUS_ADDRESS").empty())
+        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "marevo: %s\n", failure.c_str());
         return false;

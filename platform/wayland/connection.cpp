@@ -2,7 +2,6 @@
 
 #include "platform/wayland/output_screens.h"
 #include "platform/wayland/seat_input.h"
-
 #include "viewporter-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -38,7 +37,8 @@ void globalAdded(void*, wl_registry*, std::uint32_t global, const char* interfac
     if (kind == wl_compositor_interface.name) {
         state.compositor = bind<wl_compositor>(global, wl_compositor_interface, version, 4);
     } else if (kind == wl_subcompositor_interface.name) {
-        state.subcompositor = bind<wl_subcompositor>(global, wl_subcompositor_interface, version, 1);
+        state.subcompositor =
+            bind<wl_subcompositor>(global, wl_subcompositor_interface, version, 1);
     } else if (kind == wl_shm_interface.name) {
         state.shm = bind<wl_shm>(global, wl_shm_interface, version, 1);
     } else if (kind == xdg_wm_base_interface.name) {
@@ -46,6 +46,8 @@ void globalAdded(void*, wl_registry*, std::uint32_t global, const char* interfac
         xdg_wm_base_add_listener(state.windowManager, &windowManagerListener, nullptr);
     } else if (kind == wp_viewporter_interface.name) {
         state.viewporter = bind<wp_viewporter>(global, wp_viewporter_interface, version, 1);
+    } else if (kind == "zwp_linux_dmabuf_v1") {
+        state.composesOnGraphicsCard = true;
     } else if (kind == wl_output_interface.name) {
         addOutput(global, bind<wl_output>(global, wl_output_interface, version, 3));
     } else if (kind == wl_seat_interface.name) {
@@ -65,7 +67,8 @@ const wl_registry_listener registryListener{globalAdded, globalRemoved};
     const int error = wl_display_get_error(state.display);
     if (error == EPROTO) {
         const wl_interface* interface = nullptr;
-        const std::uint32_t code = wl_display_get_protocol_error(state.display, &interface, nullptr);
+        const std::uint32_t code =
+            wl_display_get_protocol_error(state.display, &interface, nullptr);
         endForLostCompositor("Wayland display " + name + " ended the connection: protocol error " +
                              std::to_string(code) + " on " +
                              (interface ? interface->name : "an unknown object"));

@@ -22,6 +22,9 @@ struct Globals {
     wl_shm* shm = nullptr;
     xdg_wm_base* windowManager = nullptr;
     wp_viewporter* viewporter = nullptr;  // null where the compositor cannot scale
+    // Whether it takes buffers of a graphics card (linux-dmabuf): it then
+    // composites on one, where scaling costs it next to nothing.
+    bool composesOnGraphicsCard = false;
 };
 
 // Connects to the compositor WAYLAND_DISPLAY names and learns its globals

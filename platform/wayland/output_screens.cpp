@@ -4,11 +4,11 @@
 #include "platform/sdl/frame_scaler.h"
 #include "platform/sdl/palette_rows.h"
 #include "platform/sdl/pixel_layout.h"
+#include "platform/sdl/refresh_clock.h"
 #include "platform/wayland/connection.h"
 #include "platform/wayland/frame_damage.h"
 #include "platform/wayland/seat_input.h"
 #include "platform/wayland/shm_buffer.h"
-
 #include "viewporter-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -24,7 +24,11 @@ namespace {
 using sdl::Colours;
 
 // More damage rectangles than this are handed over as their bounds.
-constexpr std::size_t kMostDamageAreas = 8;
+constexpr std::size_t kMostDamageAreas = 128;
+
+// A surface whose frame callback has not come this long after it was asked
+// for is taken as not shown (a few refresh periods even at 30 Hz).
+constexpr std::int64_t kStalledFrameMs = 100;
 
 struct Output {
     std::uint32_t global = 0;
@@ -80,6 +84,7 @@ struct Screen {
     int placedFrameWidth = 0;
     int placedFrameHeight = 0;
     wl_callback* frameCallback = nullptr;
+    std::int64_t askedForFrameMs = 0;  // when the pending callback was asked for
     std::array<Slot, 2> slots;
     std::vector<Area> damage;  // frame areas not yet handed over
     std::uint64_t coloursGeneration = 0;
@@ -90,11 +95,23 @@ struct Screen {
     wl_surface* drawnSurface() const { return frameSurface ? frameSurface : surface; }
 };
 
+std::int64_t nowMs() { return sdl::monotonicNanoseconds() / 1'000'000; }
+
 std::vector<std::unique_ptr<Output>> outputs;
 std::vector<std::uint32_t> displayOutputs;  // per display: its output's global
 bool displaysFixed = false;
 std::vector<DisplayContent> contents;
 std::vector<std::unique_ptr<Screen>> screens;
+sdl::ChangedColumns changedColumns;  // reused band after band
+std::string currentTitle = "Marevo";
+Scaling chosenScaling = Scaling::suited;
+
+bool compositorScales() {
+    const Globals& g = globals();
+    if (!g.viewporter || !g.subcompositor) return false;
+    return chosenScaling == Scaling::byCompositor ||
+           (chosenScaling == Scaling::suited && g.composesOnGraphicsCard);
+}
 
 Output* outputOf(std::uint32_t global) {
     for (auto& output : outputs)
@@ -133,8 +150,8 @@ void outputScale(void* data, wl_output*, std::int32_t factor) {
 }
 
 // Name and description come only from version 4 on; version 3 is bound.
-const wl_output_listener outputListener{outputGeometry, outputMode, outputDone, outputScale,
-                                        nullptr, nullptr};
+const wl_output_listener outputListener{outputGeometry, outputMode, outputDone,
+                                        outputScale,    nullptr,    nullptr};
 
 // --- drawing
 
@@ -172,9 +189,9 @@ bool slotFits(const Slot& slot, int width, int height) {
 }
 
 void fillBlack(ShmBuffer& buffer) {
-    std::memset(buffer.pixels(), 0,
-                static_cast<std::size_t>(buffer.pitchBytes()) *
-                    static_cast<std::size_t>(buffer.height()));
+    std::memset(
+        buffer.pixels(), 0,
+        static_cast<std::size_t>(buffer.pitchBytes()) * static_cast<std::size_t>(buffer.height()));
 }
 
 // Brings the slot's buffer up to the display's content.
@@ -182,16 +199,19 @@ void drawSlot(Screen& screen, Slot& slot, const DisplayContent& content) {
     ShmBuffer& buffer = *slot.buffer;
     const bool whole = slot.generation != content.generation;
     const long pitch = content.width;
+    const std::uint8_t* indices = content.indices.data();
+    if (whole) {
+        fillBlack(buffer);
+        slot.kept.assign(content.indices.size(), 0);
+    }
+    const Area area = whole ? content.shown : slot.stale;
     if (screen.scaledByCompositor()) {
+        // Row by row, converting only the groups that differ from what
+        // the buffer shows.
         std::uint32_t* pixels = buffer.pixels();
         const long out = buffer.width();
-        if (whole) {
-            fillBlack(buffer);
-            slot.kept.assign(content.indices.size(), 0);
-        }
-        const Area area = whole ? content.shown : slot.stale;
         for (int y = area.y; y < area.y + area.height; ++y) {
-            const std::uint8_t* row = content.indices.data() + y * pitch;
+            const std::uint8_t* row = indices + y * pitch;
             if (whole) {
                 sdl::convertRow(row, area.x, area.x + area.width, screen.colours, pixels + y * out);
                 std::memcpy(slot.kept.data() + y * pitch + area.x, row + area.x,
@@ -201,12 +221,19 @@ void drawSlot(Screen& screen, Slot& slot, const DisplayContent& content) {
                                        area.x + area.width, screen.colours, pixels + y * out);
             }
         }
-    } else {
-        if (whole) fillBlack(buffer);
-        const Area area = whole ? content.shown : slot.stale;
+    } else if (whole) {
         if (!area.empty())
-            screen.scaler.draw(content.indices.data(), pitch, area, screen.colours,
-                               buffer.pixels(), buffer.pitchBytes());
+            screen.scaler.draw(indices, pitch, area, screen.colours, buffer.pixels(),
+                               buffer.pitchBytes());
+        for (int y = area.y; y < area.y + area.height; ++y)
+            std::memcpy(slot.kept.data() + y * pitch + area.x, indices + y * pitch + area.x,
+                        static_cast<std::size_t>(area.width));
+    } else {
+        // Scaled only where the indices differ from what the buffer shows.
+        for (const Area& part :
+             keepChangedParts(indices, slot.kept.data(), pitch, area, changedColumns))
+            screen.scaler.draw(indices, pitch, part, screen.colours, buffer.pixels(),
+                               buffer.pitchBytes());
     }
     slot.generation = content.generation;
     slot.stale = {};
@@ -220,10 +247,24 @@ void frameShown(void* data, wl_callback* callback, std::uint32_t) {
 
 const wl_callback_listener frameListener{frameShown};
 
+void askForFrameCallback(Screen& screen, wl_surface* surface) {
+    screen.frameCallback = wl_surface_frame(surface);
+    wl_callback_add_listener(screen.frameCallback, &frameListener, &screen);
+    screen.askedForFrameMs = nowMs();
+}
+
 Slot* freeSlot(Screen& screen) {
     for (Slot& slot : screen.slots)
         if (!slot.buffer || !slot.buffer->busy()) return &slot;
     return nullptr;
+}
+
+// Whether the surface can take a frame now: the compositor has shown the
+// last one and a buffer is free.
+bool ready(const Screen& screen) {
+    return screen.configured && !screen.frameCallback &&
+           std::any_of(screen.slots.begin(), screen.slots.end(),
+                       [](const Slot& slot) { return !slot.buffer || !slot.buffer->busy(); });
 }
 
 // Hands the display's content to the compositor if the surface can take it
@@ -232,8 +273,7 @@ bool handOver(Screen& screen, const DisplayContent& content) {
     if (!screen.configured || screen.frameCallback || content.width <= 0) return false;
     if (screen.damage.empty()) {
         // Nothing new: still paced by the compositor, not by a loop that spins.
-        screen.frameCallback = wl_surface_frame(screen.drawnSurface());
-        wl_callback_add_listener(screen.frameCallback, &frameListener, &screen);
+        askForFrameCallback(screen, screen.drawnSurface());
         wl_surface_commit(screen.drawnSurface());
         return false;
     }
@@ -259,7 +299,8 @@ bool handOver(Screen& screen, const DisplayContent& content) {
     slot->buffer->attach(surface);
     auto damage = [&](Area area) {
         if (!screen.scaledByCompositor()) area = screen.scaler.windowAreaOf(area);
-        if (!area.empty()) wl_surface_damage_buffer(surface, area.x, area.y, area.width, area.height);
+        if (!area.empty())
+            wl_surface_damage_buffer(surface, area.x, area.y, area.width, area.height);
     };
     if (whole)  // black bars included
         wl_surface_damage_buffer(surface, 0, 0, slot->buffer->width(), slot->buffer->height());
@@ -268,8 +309,7 @@ bool handOver(Screen& screen, const DisplayContent& content) {
     else
         damage(bounds);
     screen.damage.clear();
-    screen.frameCallback = wl_surface_frame(surface);
-    wl_callback_add_listener(screen.frameCallback, &frameListener, &screen);
+    askForFrameCallback(screen, surface);
     wl_surface_commit(surface);
     return true;
 }
@@ -334,7 +374,7 @@ std::unique_ptr<Screen> makeScreen(Output& output, int display, const std::strin
     screen->surface = wl_compositor_create_surface(g.compositor);
     // Nothing of ours takes input but as a whole: the bars and the frame
     // both count as the saver's window.
-    if (g.viewporter && g.subcompositor) {
+    if (compositorScales()) {
         screen->backgroundViewport = wp_viewporter_get_viewport(g.viewporter, screen->surface);
         screen->frameSurface = wl_compositor_create_surface(g.compositor);
         screen->subsurface =
@@ -381,9 +421,9 @@ void closeWhere(auto&& condition) {
     }
 }
 
-std::string currentTitle = "Marevo";
-
 }  // namespace
+
+void chooseScaling(Scaling scaling) { chosenScaling = scaling; }
 
 void addOutput(std::uint32_t global, wl_output* output) {
     auto added = std::make_unique<Output>();
@@ -465,7 +505,8 @@ bool presentFrame(int display, const DisplayFrame& frame) {
     if (width != content.width || height != content.height) {
         content.width = width;
         content.height = height;
-        content.indices.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+        content.indices.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
+                               0);
         content.shown = {};
         ++content.generation;
     }
@@ -489,7 +530,8 @@ bool presentFrame(int display, const DisplayFrame& frame) {
     // The frame's pitch may differ from ours: its rows one by one.
     std::vector<Area> bands;
     if (frame.pitch == width) {
-        bands = keepChangedBands(frame.pixels, content.indices.data(), width, changed);
+        bands =
+            keepChangedParts(frame.pixels, content.indices.data(), width, changed, changedColumns);
     } else {
         for (int y = changed.y; y < changed.y + changed.height; ++y) {
             std::uint8_t* kept = content.indices.data() + static_cast<std::size_t>(y) * width;
@@ -506,7 +548,8 @@ bool presentFrame(int display, const DisplayFrame& frame) {
         else
             screen->damage.insert(screen->damage.end(), bands.begin(), bands.end());
         // A surface that takes no frames for a while must not gather damage without end.
-        if (screen->damage.size() > 4 * kMostDamageAreas) screen->damage = {boundsOf(screen->damage)};
+        if (screen->damage.size() > 2 * kMostDamageAreas)
+            screen->damage = {boundsOf(screen->damage)};
         handed = handOver(*screen, content) || handed;
     }
     flush();
@@ -514,14 +557,20 @@ bool presentFrame(int display, const DisplayFrame& frame) {
 }
 
 bool readyForFrame(int display) {
-    // The display's own surface, else any (its output went).
-    Screen* pacer = screens.empty() ? nullptr : screens.front().get();
-    for (auto& screen : screens)
+    const Screen* own = nullptr;
+    for (const auto& screen : screens)
         if (screen->display == display) {
-            pacer = screen.get();
+            own = screen.get();
             break;
         }
-    return pacer && pacer->configured && !pacer->frameCallback && freeSlot(*pacer);
+    if (own && ready(*own)) return true;
+    // The display's surface not shown (or its output gone) while others
+    // are: their callbacks pace the frames instead.
+    if (own && own->configured && own->frameCallback &&
+        nowMs() - own->askedForFrameMs < kStalledFrameMs)
+        return false;
+    return std::any_of(screens.begin(), screens.end(),
+                       [&](const auto& screen) { return screen.get() != own && ready(*screen); });
 }
 
 std::optional<Point> placeOf(wl_surface* surface, double x, double y) {

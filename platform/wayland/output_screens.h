@@ -6,7 +6,7 @@
 // takes its surface with it, and its display then shows nowhere.
 //
 // Each surface is an xdg_toplevel made full screen on its output. Where the
-// compositor has a viewporter, the 640 x 480 frame goes to it as it is, on a
+// compositor scales, the 640 x 480 frame goes to it as it is, on a
 // subsurface that the compositor scales to fit (aspect kept) over a black
 // background of one pixel scaled to the whole output; elsewhere the frame is
 // scaled here into a buffer the output's size. Two buffers per surface:
@@ -24,6 +24,14 @@
 #include <string>
 
 namespace platform::wayland {
+
+// Who scales the frame onto the outputs: the compositor (where it has a
+// viewporter), this process, or whichever suits the compositor: the
+// compositor where it composes on a graphics card; where it composes in
+// software, scaling the whole frame each time costs it more than copying
+// the changed parts of a frame scaled here.
+enum class Scaling { suited, byCompositor, here };
+void chooseScaling(Scaling scaling);
 
 // From the registry.
 void addOutput(std::uint32_t global, wl_output* output);

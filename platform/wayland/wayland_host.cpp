@@ -143,7 +143,8 @@ private:
 
 }  // namespace
 
-Host& waylandHost(const std::string& displayName) {
+Host& waylandHost(const std::string& displayName, Scaling scaling) {
+    chooseScaling(scaling);
     static WaylandHost instance(displayName);
     return instance;
 }

@@ -4,13 +4,14 @@
 #pragma once
 
 #include "platform/host/host.h"
+#include "platform/wayland/output_screens.h"
 
 #include <string>
 
 namespace platform::wayland {
 
-// The host on the compositor of that name (WAYLAND_DISPLAY); it connects
-// on the first question.
-Host& waylandHost(const std::string& displayName);
+// The host on the compositor of that name (WAYLAND_DISPLAY), scaling the
+// frames as chosen; it connects on the first question.
+Host& waylandHost(const std::string& displayName, Scaling scaling);
 
 }  // namespace platform::wayland

@@ -3,8 +3,15 @@
 #include "tests/desktop/desktop_session.h"
 
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <set>
+#include <sstream>
 
 namespace desktop_test {
 namespace {
@@ -95,6 +102,16 @@ TEST_F(SaverOnDesktop, WithoutAReachableDesktopSaysWhyInOneLineAndEndsWithZero) 
         {"",
          {"WAYLAND_DISPLAY=marevo-none", "XDG_RUNTIME_DIR=/nonexistent"},
          "marevo: cannot connect to Wayland display marevo-none\n"},
+        // Wayland is chosen where both are named, unless X is asked for.
+        {":65500",
+         {"WAYLAND_DISPLAY=marevo-none", "XDG_RUNTIME_DIR=/nonexistent"},
+         "marevo: cannot connect to Wayland display marevo-none\n"},
+        {":65500",
+         {"WAYLAND_DISPLAY=marevo-none", "XDG_RUNTIME_DIR=/nonexistent", "MAREVO_DESKTOP=x11"},
+         "marevo: cannot open display :65500\n"},
+        {"",
+         {"WAYLAND_DISPLAY=marevo-none", "XDG_RUNTIME_DIR=/nonexistent", "MAREVO_DESKTOP=x11"},
+         "marevo: no X desktop to show on: DISPLAY is not set (MAREVO_DESKTOP=x11)\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.said);
@@ -318,6 +335,46 @@ TEST_F(SaverOnDesktop, ButtonsAndTheWheelDoNotEndItButAKeyDoesWithinASecond) {
     xdotool({"key", "space"});
     EXPECT_EQ(program->waitForExit(milliseconds(1000)), 0);
     EXPECT_LT(Clock::now() - pressed, milliseconds(1000));
+}
+
+// The processes whose parent is this one, by name.
+std::vector<std::pair<pid_t, std::string>> childrenOfThisProcess() {
+    std::vector<std::pair<pid_t, std::string>> children;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const auto open = text.find('(');
+        const auto close = text.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        std::istringstream rest(text.substr(close + 2));
+        char state = 0;
+        pid_t parent = 0;
+        rest >> state >> parent;
+        if (parent == getpid())
+            children.emplace_back(std::stoi(name),
+                                  text.substr(open + 1, close - open - 1));
+    }
+    return children;
+}
+
+// Without a session bus, libdbus under SDL would start one of its own
+// (dbus-launch, then a dbus-daemon that outlives the saver). This process
+// adopts whatever the saver leaves behind, so none may be found after it.
+TEST_F(SaverOnDesktop, WithoutASessionBusItLeavesNoBusDaemonBehind) {
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    ASSERT_TRUE(startSaver({}, 640, 480, {"DBUS_SESSION_BUS_ADDRESS"}));
+    ASSERT_TRUE(stillRunningAfter(milliseconds(500)));
+    xdotool({"key", "space"});
+    EXPECT_EQ(program->waitForExit(milliseconds(1000)), 0);
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+    for (const auto& [pid, name] : childrenOfThisProcess()) {
+        if (name.rfind("dbus", 0) != 0) continue;
+        ADD_FAILURE() << "the saver left " << name << " (" << pid << ") running";
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
 }
 
 TEST_F(SaverOnDesktop, KeysWithAltAndF10EndItToo) {

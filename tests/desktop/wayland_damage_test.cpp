@@ -1,0 +1,88 @@
+// The Wayland host's damage: only what differs from the frame shown before
+// is handed to the compositor, as runs of changed columns per band of rows,
+// and the kept frame takes on exactly what the frame's area holds.
+#include "platform/wayland/frame_damage.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+using platform::wayland::Area;
+using platform::wayland::keepChangedParts;
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+const Area kWhole{0, 0, kWidth, kHeight};
+
+struct Frames {
+    std::vector<std::uint8_t> frame = std::vector<std::uint8_t>(kWidth * kHeight, 7);
+    std::vector<std::uint8_t> kept = frame;
+    platform::sdl::ChangedColumns columns;
+    void set(int x, int y, std::uint8_t value) { frame[y * kWidth + x] = value; }
+    std::vector<Area> parts(Area area = kWhole) {
+        return keepChangedParts(frame.data(), kept.data(), kWidth, area, columns, 8, 32);
+    }
+};
+
+TEST(WaylandDamage, AFrameLikeTheLastDamagesNothing) {
+    Frames frames;
+    EXPECT_TRUE(frames.parts().empty());
+}
+
+// A pixel damages its group of eight columns in its band of eight rows.
+TEST(WaylandDamage, OneChangedPixelDamagesItsGroupInItsBand) {
+    const struct {
+        int x, y;
+        Area damaged;
+    } cases[] = {
+        {0, 0, {0, 0, 8, 8}},  {7, 7, {0, 0, 8, 8}},         {8, 3, {8, 0, 8, 8}},
+        {9, 15, {8, 8, 8, 8}}, {632, 200, {632, 200, 8, 8}}, {639, 479, {632, 472, 8, 8}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        Frames frames;
+        frames.set(c.x, c.y, 9);
+        const std::vector<Area> parts = frames.parts();
+        ASSERT_EQ(parts.size(), 1u);
+        EXPECT_EQ(parts[0], c.damaged);
+        EXPECT_EQ(frames.kept, frames.frame);
+    }
+}
+
+TEST(WaylandDamage, NearChangesInABandJoinAndFarOnesStayApart) {
+    Frames frames;
+    frames.set(100, 17, 1);  // band 16..23, group 96..103
+    frames.set(120, 20, 1);  // group 120..127: less than 32 columns on, joined
+    frames.set(300, 22, 1);  // far on: its own
+    frames.set(50, 40, 1);   // band 40..47
+    const std::vector<Area> parts = frames.parts();
+    ASSERT_EQ(parts.size(), 3u);
+    EXPECT_EQ(parts[0], (Area{96, 16, 32, 8}));
+    EXPECT_EQ(parts[1], (Area{296, 16, 8, 8}));
+    EXPECT_EQ(parts[2], (Area{48, 40, 8, 8}));
+    EXPECT_EQ(frames.kept, frames.frame);
+}
+
+// The frame's inner rectangle, as the saver writes it: bands still counted
+// from the frame's top, groups from the area's left, and nothing outside
+// the area compared or copied.
+TEST(WaylandDamage, OnlyTheAreaIsComparedAndCopied) {
+    Frames frames;
+    frames.set(1, 1, 1);      // outside
+    frames.set(2, 2, 1);      // inside, band 0..7
+    frames.set(637, 16, 1);   // inside, band 16..23
+    frames.set(638, 477, 1);  // outside
+    const std::vector<Area> parts = frames.parts({2, 2, 636, 476});
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0], (Area{2, 2, 8, 6}));
+    EXPECT_EQ(parts[1], (Area{634, 16, 4, 8}));
+    EXPECT_EQ(frames.kept[1 * kWidth + 1], 7);
+    EXPECT_EQ(frames.kept[477 * kWidth + 638], 7);
+    EXPECT_EQ(frames.kept[2 * kWidth + 2], 1);
+    EXPECT_EQ(frames.kept[16 * kWidth + 637], 1);
+}
+
+}  // namespace
