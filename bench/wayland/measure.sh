@@ -10,9 +10,13 @@
 #   - peak memory: marevo's VmHWM.
 # Medians over the rounds are printed per output size, with the ratio of
 # the totals (native / Xwayland).
+# With --presents "server surface" every round also runs the native saver
+# once per way of presenting named (MAREVO_PRESENT: the compositor scales,
+# or the saver does), beside its own choice.
 #
 # Usage: bench/wayland/measure.sh [--program PATH] [--sizes "WxH WxH"]
 #                                 [--seconds N] [--rounds N]
+#                                 [--presents "server surface"]
 # Needs root (sway runs as the user nobody), sway, xwayland and xhost
 # (installed when missing). Build first: cmake --build build/native --target marevo
 set -euo pipefail
@@ -22,13 +26,15 @@ program="$root/build/native/marevo"
 sizes="1280x720 1920x1080"
 seconds=10
 rounds=3
+presents=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --program) program="$2"; shift 2 ;;
     --sizes) sizes="$2"; shift 2 ;;
     --seconds) seconds="$2"; shift 2 ;;
     --rounds) rounds="$2"; shift 2 ;;
-    *) echo "usage: $0 [--program PATH] [--sizes \"WxH ...\"] [--seconds N] [--rounds N]" >&2
+    --presents) presents="$2"; shift 2 ;;
+    *) echo "usage: $0 [--program PATH] [--sizes \"WxH ...\"] [--seconds N] [--rounds N] [--presents \"server surface\"]" >&2
        exit 2 ;;
   esac
 done
@@ -41,7 +47,7 @@ sway_pid=""
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  [ -z "$sway_pid" ] || kill -- "-$sway_pid" 2>/dev/null || true
+  [ -z "$sway_pid" ] || kill -KILL -- "-$sway_pid" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -72,8 +78,9 @@ xwayland_of() {
 # and x_display.
 start_sway() {
   local size=$1 route=$2
-  runtime="$work/runtime"
-  rm -rf "$runtime" && mkdir -m 700 "$runtime" && chown nobody:nogroup "$runtime"
+  # A fresh runtime folder each time: Xwayland is found by it.
+  runtime=$(mktemp -d "$work/runtime-XXXXXX")
+  chmod 700 "$runtime" && chown nobody:nogroup "$runtime"
   mkdir -p "$work/home" && chown nobody:nogroup "$work/home"
   {
     if [ "$route" = xwayland ]; then echo "xwayland force"; else echo "xwayland disable"; fi
@@ -104,26 +111,32 @@ start_sway() {
     { echo "Xwayland did not start; sway's log:" >&2; cat "$work/sway.log" >&2; exit 1; }
   # Xwayland lets in only its own user; the saver runs as root.
   [ "$route" != xwayland ] ||
-    setpriv --reuid=nobody --regid=nogroup --clear-groups env DISPLAY="$x_display" \
-      xhost +si:localuser:root > /dev/null
+    timeout 10 setpriv --reuid=nobody --regid=nogroup --clear-groups env DISPLAY="$x_display" \
+      xhost +si:localuser:root > /dev/null ||
+    { echo "Xwayland on $x_display did not answer; sway's log:" >&2; cat "$work/sway.log" >&2; exit 1; }
 }
 
+# sway's whole process group (setsid made sway its leader): the process
+# wlroots forks to start Xwayland does not end on SIGTERM.
 stop_sway() {
   kill -- "-$sway_pid" 2>/dev/null || true
-  [ -z "$xwayland_pid" ] || kill "$xwayland_pid" 2>/dev/null || true
   wait "$sway_pid" 2>/dev/null || true
+  kill -KILL -- "-$sway_pid" 2>/dev/null || true
   sway_pid=""
 }
 
-# One round at the size by the route (native or xwayland): appends
-# "own sway xwayland" (percent of one core) and the peak memory in MB.
+# One round at the size by the route (native, xwayland, or native-WAY for
+# MAREVO_PRESENT=WAY): appends "own sway xwayland" (percent of one core) and
+# the peak memory in MB.
 run_round() {
-  local size=$1 route=$2 tag=$3 pid
-  start_sway "$size" "$route"
+  local size=$1 route=$2 tag=$3 pid present=""
+  [ "${route#native-}" = "$route" ] || present=${route#native-}
+  start_sway "$size" "${route%%-*}"
   if [ "$route" = xwayland ]; then
     env -u WAYLAND_DISPLAY DISPLAY="$x_display" "$program" 2> "$work/stderr" &
   else
-    env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" "$program" 2> "$work/stderr" &
+    env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" MAREVO_PRESENT="$present" \
+      "$program" 2> "$work/stderr" &
   fi
   pid=$!
   pids+=("$pid")
@@ -149,18 +162,19 @@ for size in $sizes; do
   for round in $(seq "$rounds"); do
     echo "== $size: round $round of $rounds" >&2
     run_round "$size" native "$tag"
+    for present in $presents; do run_round "$size" "native-$present" "$tag"; done
     run_round "$size" xwayland "$tag"
   done
 done
 
 echo "Medians of $rounds rounds of ${seconds} s, % of one core (headless sway, pixman renderer):"
-printf '%-10s %-9s %7s %7s %9s %7s %10s\n' size route marevo sway Xwayland total "peak MB"
+printf '%-10s %-15s %7s %7s %9s %7s %10s\n' size route marevo sway Xwayland total "peak MB"
 for size in $sizes; do
   tag=${size/x/-}
-  for route in native xwayland; do
+  for route in native $(for p in $presents; do echo "native-$p"; done) xwayland; do
     file="$work/$tag-$route"
     awk '{ print $1 + $2 + $3 }' "$file" > "$file-total"
-    printf '%-10s %-9s %7.2f %7.2f %9.2f %7.2f %10.1f\n' "$size" "$route" \
+    printf '%-10s %-15s %7.2f %7.2f %9.2f %7.2f %10.1f\n' "$size" "$route" \
       "$(column_median "$file" 1)" "$(column_median "$file" 2)" "$(column_median "$file" 3)" \
       "$(median < "$file-total")" "$(median < "$file-memory")"
   done
