@@ -4,5 +4,5 @@ TEST_PACKAGES=(clang libclang-rt-14-dev g++-mingw-w64-x86-64 wine wine64 xvfb xd
 # The Wayland desktops of the end-to-end tests and the measurements, without
 # their recommendations: with them mutter and kwin bring ~790 packages
 # instead of ~220.
-WAYLAND_TEST_PACKAGES=(libwayland-dev wayland-protocols sway grim swayidle xwayland mutter kwin-wayland libglib2.0-dev)
+WAYLAND_TEST_PACKAGES=(sway grim swayidle xwayland mutter kwin-wayland libglib2.0-dev)
 RUN_PACKAGES=(x11-utils)
