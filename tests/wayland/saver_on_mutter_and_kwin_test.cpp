@@ -1,5 +1,5 @@
 // The saver end to end on GNOME's compositor (mutter) and KDE's (kwin),
-// each headless with one virtual monitor of 1280 x 720. Neither offers the
+// each headless with one virtual monitor of 1280 x 720 (or two). Neither offers the
 // screenshot or input protocols that the sway tests use, so what is judged
 // here is what the saver asks of the compositor (its protocol log): a
 // full-screen surface whose frames keep coming, the pointer hidden, and the
@@ -29,7 +29,7 @@ using namespace wayland_test;
 
 class OtherCompositor : public testing::Test {
 protected:
-    void startDesktop(Compositor kind) {
+    void startDesktop(Compositor kind, const DesktopShape& shape = {}) {
         if (!MAREVO_NATIVE_WAYLAND) GTEST_SKIP() << "the saver is built without its Wayland host";
         const std::string missing = missingCompositor(kind);
         if (!missing.empty()) GTEST_SKIP() << missing;
@@ -37,7 +37,7 @@ protected:
         logDir = std::string(MAREVO_WAYLAND_LOGS) + "/" + name;
         std::filesystem::remove_all(logDir);
         std::filesystem::create_directories(logDir);
-        startWaylandDesktop(desktop, kind, 1280, 720, logDir);
+        startWaylandDesktop(desktop, kind, shape, logDir);
         log = logDir + "/saver.err";
     }
 
@@ -69,6 +69,15 @@ protected:
     void SetUp() override { startDesktop(GetParam()); }
 };
 
+class SaverOnTwoOutputsOfOtherCompositors : public SaverOnOtherCompositors {
+protected:
+    void SetUp() override {
+        DesktopShape shape;
+        shape.twoOutputs = true;
+        startDesktop(GetParam(), shape);
+    }
+};
+
 TEST_P(SaverOnOtherCompositors, ShowsFramesFullScreenUntilTheCompositorGoes) {
     // Frames keep coming: sixty frames handed over, each after an attach.
     ASSERT_TRUE(startSaverAndWaitForFrames(60)) << "the frames stopped coming; see " << log;
@@ -82,6 +91,23 @@ TEST_P(SaverOnOtherCompositors, ShowsFramesFullScreenUntilTheCompositorGoes) {
     EXPECT_LT(Clock::now() - killed, 1000ms);
     EXPECT_EQ(requestsIn(log).otherLines, 1) << "one line of its own on standard error";
 }
+
+// One full-screen surface per output, each handed frames.
+TEST_P(SaverOnTwoOutputsOfOtherCompositors, ShowsFramesOnEachOutput) {
+    ASSERT_TRUE(startSaverAndWaitForFrames(60)) << "the frames stopped coming; see " << log;
+    const auto deadline = Clock::now() + 5s;
+    while (requestsIn(log).surfacesShown.size() < 2 && Clock::now() < deadline && isRunning(saver))
+        std::this_thread::sleep_for(50ms);
+    const Requests seen = requestsIn(log);
+    EXPECT_GE(seen.fullscreen, 2) << "not one full-screen request per output";
+    EXPECT_EQ(seen.surfacesShown.size(), 2u) << "not one surface with frames per output";
+}
+
+INSTANTIATE_TEST_SUITE_P(Compositors, SaverOnTwoOutputsOfOtherCompositors,
+                         testing::Values(Compositor::mutter, Compositor::kwin),
+                         [](const testing::TestParamInfo<Compositor>& info) {
+                             return info.param == Compositor::mutter ? "mutter" : "kwin";
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Compositors, SaverOnOtherCompositors,
                          testing::Values(Compositor::mutter, Compositor::kwin),

@@ -52,7 +52,9 @@ protected:
         logDir = std::string(MAREVO_WAYLAND_LOGS) + "/" + name;
         std::filesystem::remove_all(logDir);
         std::filesystem::create_directories(logDir);
-        startWaylandDesktop(desktop, Compositor::sway, 1280, 720, logDir, withXwayland());
+        DesktopShape shape;
+        shape.withXwayland = withXwayland();
+        startWaylandDesktop(desktop, Compositor::sway, shape, logDir);
         palette = saverPalette();
     }
 

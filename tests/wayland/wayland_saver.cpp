@@ -51,8 +51,11 @@ bool waitUntilDrawing(const WaylandDesktop& desktop, const std::set<std::uint32_
 
 Requests requestsIn(const std::string& log) {
     Requests seen;
-    bool attached = false;
+    std::set<std::string> attached;  // surfaces with a buffer since their last commit
     for (const std::string& line : linesOf(log)) {
+        const std::size_t at = line.find("wl_surface@");
+        const std::string surface =
+            at == std::string::npos ? "" : line.substr(at, line.find('.', at) - at);
         if (line.rfind("[", 0) != 0) {
             ++seen.otherLines;
         } else if (line.find("wl_pointer@") != std::string::npos &&
@@ -63,13 +66,14 @@ Requests requestsIn(const std::string& log) {
             ++seen.pointerHidden;
         } else if (line.find(".set_fullscreen(") != std::string::npos) {
             ++seen.fullscreen;
-        } else if (line.find("wl_surface@") != std::string::npos &&
-                   line.find(".attach(") != std::string::npos) {
-            attached = true;
-        } else if (attached && line.find("wl_surface@") != std::string::npos &&
-                   line.find(".commit()") != std::string::npos) {
+        } else if (surface.empty()) {
+            continue;
+        } else if (line.find(surface + ".attach(") != std::string::npos) {
+            attached.insert(surface);
+        } else if (line.find(surface + ".commit()") != std::string::npos &&
+                   attached.erase(surface) == 1) {
             ++seen.commits;
-            attached = false;
+            seen.surfacesShown.insert(surface);
         }
     }
     return seen;

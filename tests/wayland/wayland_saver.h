@@ -34,11 +34,12 @@ bool waitUntilDrawing(const WaylandDesktop& desktop, const std::set<std::uint32_
 // What the saver's protocol log (WAYLAND_DEBUG=client, on its standard
 // error) shows so far.
 struct Requests {
-    int fullscreen = 0;     // xdg_toplevel.set_fullscreen
-    int commits = 0;        // wl_surface.commit after an attach: frames handed over
-    int pointerEnters = 0;  // wl_pointer.enter events
-    int pointerHidden = 0;  // wl_pointer.set_cursor with no surface
-    int otherLines = 0;     // lines that are not the protocol log's
+    int fullscreen = 0;                   // xdg_toplevel.set_fullscreen
+    int commits = 0;                      // wl_surface.commit after an attach: frames handed over
+    int pointerEnters = 0;                // wl_pointer.enter events
+    int pointerHidden = 0;                // wl_pointer.set_cursor with no surface
+    int otherLines = 0;                   // lines that are not the protocol log's
+    std::set<std::string> surfacesShown;  // "wl_surface@N" of every frame handed over
 };
 Requests requestsIn(const std::string& log);
 

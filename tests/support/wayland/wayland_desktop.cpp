@@ -75,22 +75,26 @@ bool acceptsClients(const WaylandDesktop& desktop) {
     return answered;
 }
 
-std::string swayConfiguration(int width, int height, bool withXwayland) {
+std::string swayConfiguration(const DesktopShape& shape) {
     // Xwayland only when asked: it takes the lowest free X display, shared
     // by parallel tests. The pointer stays visible: hiding it is the saver's job.
     std::ostringstream text;
-    text << (withXwayland ? "xwayland force\n" : "xwayland disable\n") << "output HEADLESS-1 mode "
-         << width << "x" << height << " position 0 0\n";
+    text << (shape.withXwayland ? "xwayland force\n" : "xwayland disable\n")
+         << "output HEADLESS-1 mode " << shape.width << "x" << shape.height << " position 0 0\n";
     return text.str();
 }
 
-std::vector<std::string> compositorCommand(WaylandDesktop& desktop, int width, int height,
-                                           bool withXwayland) {
-    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+// The second output's size where the compositor lets us choose it.
+constexpr int kSecondWidth = 1024, kSecondHeight = 768;
+
+std::vector<std::string> compositorCommand(WaylandDesktop& desktop, const DesktopShape& shape) {
+    const std::string size = std::to_string(shape.width) + "x" + std::to_string(shape.height);
+    const std::string secondSize =
+        std::to_string(kSecondWidth) + "x" + std::to_string(kSecondHeight);
     switch (desktop.kind) {
         case Compositor::sway: {
             const std::string config = desktop.folder + "/sway.conf";
-            std::ofstream(config) << swayConfiguration(width, height, withXwayland);
+            std::ofstream(config) << swayConfiguration(shape);
             chmod(config.c_str(), 0644);
             return {"env",
                     "WLR_BACKENDS=headless",
@@ -100,17 +104,20 @@ std::vector<std::string> compositorCommand(WaylandDesktop& desktop, int width, i
                     "-c",
                     config};
         }
-        case Compositor::mutter:
+        case Compositor::mutter: {
             desktop.socket = "marevo-mutter";
-            return {programPath("dbus-run-session"),
-                    "--",
-                    programPath("mutter"),
-                    "--headless",
-                    "--wayland",
-                    "--no-x11",
-                    "--virtual-monitor",
-                    size,
-                    "--wayland-display=" + desktop.socket};
+            std::vector<std::string> command = {programPath("dbus-run-session"),
+                                                "--",
+                                                programPath("mutter"),
+                                                "--headless",
+                                                "--wayland",
+                                                "--no-x11",
+                                                "--virtual-monitor",
+                                                size,
+                                                "--wayland-display=" + desktop.socket};
+            if (shape.twoOutputs) command.insert(command.end(), {"--virtual-monitor", secondSize});
+            return command;
+        }
         case Compositor::kwin: {
             // The installed binary carries a file capability (cap_sys_resource)
             // that a container's bounding set may lack, and then cannot be
@@ -126,9 +133,11 @@ std::vector<std::string> compositorCommand(WaylandDesktop& desktop, int width, i
                     copy,
                     "--virtual",
                     "--width",
-                    std::to_string(width),
+                    std::to_string(shape.width),
                     "--height",
-                    std::to_string(height),
+                    std::to_string(shape.height),
+                    "--output-count",
+                    shape.twoOutputs ? "2" : "1",
                     "--socket",
                     desktop.socket,
                     "--no-lockscreen",
@@ -222,8 +231,8 @@ std::vector<std::string> clientEnvironment(const WaylandDesktop& desktop) {
             "SWAYSOCK=" + desktop.swaySocket};
 }
 
-void startWaylandDesktop(WaylandDesktop& desktop, Compositor kind, int width, int height,
-                         const std::string& logDir, bool withXwayland) {
+void startWaylandDesktop(WaylandDesktop& desktop, Compositor kind, const DesktopShape& shape,
+                         const std::string& logDir) {
     desktop.kind = kind;
     char pattern[] = "/tmp/marevo-wayland-XXXXXX";
     if (mkdtemp(pattern) == nullptr) throw std::runtime_error("no temporary folder");
@@ -240,8 +249,7 @@ void startWaylandDesktop(WaylandDesktop& desktop, Compositor kind, int width, in
         programPath("env"),     "-i",
         "HOME=" + home,         "XDG_RUNTIME_DIR=" + desktop.runtimeDir,
         "PATH=/usr/bin:/bin"};
-    const std::vector<std::string> compositor =
-        compositorCommand(desktop, width, height, withXwayland);
+    const std::vector<std::string> compositor = compositorCommand(desktop, shape);
     command.insert(command.end(), compositor.begin(), compositor.end());
     desktop.log = logDir + "/" + nameOf(kind) + ".log";
     desktop.server = startProcess(command, {}, desktop.log);
@@ -250,10 +258,21 @@ void startWaylandDesktop(WaylandDesktop& desktop, Compositor kind, int width, in
     while (std::chrono::steady_clock::now() < deadline && isRunning(desktop.server)) {
         if (kind == Compositor::sway) findSwaySockets(desktop);
         const bool ipcReady = kind != Compositor::sway || !desktop.swaySocket.empty();
-        if (withXwayland && desktop.xDisplay.empty()) desktop.xDisplay = xwaylandDisplay(desktop);
-        const bool xReady = !withXwayland || (!desktop.xDisplay.empty() && openToRoot(desktop));
+        if (shape.withXwayland && desktop.xDisplay.empty())
+            desktop.xDisplay = xwaylandDisplay(desktop);
+        const bool xReady =
+            !shape.withXwayland || (!desktop.xDisplay.empty() && openToRoot(desktop));
         if (ipcReady && xReady && acceptsClients(desktop)) {
-            desktop.outputs = {{kind == Compositor::sway ? "HEADLESS-1" : "", 0, 0, width, height}};
+            desktop.outputs = {
+                {kind == Compositor::sway ? "HEADLESS-1" : "", 0, 0, shape.width, shape.height}};
+            if (!shape.twoOutputs) return;
+            if (kind == Compositor::sway) {
+                if (addOutput(desktop, kSecondWidth, kSecondHeight)) return;
+                throw std::runtime_error("sway made no second output; see " + desktop.log);
+            }
+            const bool sameSize = kind == Compositor::kwin;
+            desktop.outputs.push_back({"", shape.width, 0, sameSize ? shape.width : kSecondWidth,
+                                       sameSize ? shape.height : kSecondHeight});
             return;
         }
         std::this_thread::sleep_for(20ms);

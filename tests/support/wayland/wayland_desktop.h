@@ -33,12 +33,21 @@ struct WaylandDesktop {
 // Why the compositor cannot be started here, or empty when it can.
 std::string missingCompositor(Compositor kind);
 
-// Starts the compositor with one output of the given size; throws when it
-// does not accept clients within a few seconds. logDir keeps its output.
-// withXwayland (sway only): Xwayland runs from the start, on the lowest X
-// display free, and lets root's clients in.
-void startWaylandDesktop(WaylandDesktop& desktop, Compositor kind, int width, int height,
-                         const std::string& logDir, bool withXwayland = false);
+// What a test's desktop has at its start.
+struct DesktopShape {
+    int width = 1280, height = 720;  // the first output
+    // A second output right of it: 1024 x 768 (on kwin, whose virtual
+    // outputs share one size, the first one's size).
+    bool twoOutputs = false;
+    // sway only: Xwayland runs from the start, on the lowest X display
+    // free, and lets root's clients in.
+    bool withXwayland = false;
+};
+
+// Starts the compositor; throws when it does not accept clients within a
+// few seconds. logDir keeps its output.
+void startWaylandDesktop(WaylandDesktop& desktop, Compositor kind, const DesktopShape& shape,
+                         const std::string& logDir);
 void stopWaylandDesktop(WaylandDesktop& desktop);
 
 // sway only: one more output of that size, right of the others.
