@@ -2,10 +2,10 @@
 // iteration renders another moment: 997 ms apart, the light and the scroll
 // visit the whole period within a hundred frames.
 #include "bench/compared_pair.h"
-#include "bench/reference/reference_effect.h"
 #include "effect/effect_tables.h"
 #include "effect/frame_renderer.h"
 #include "effect/image_resource.h"
+#include "effect/reference/reference_effect.h"
 #include "effect/row_passes.h"
 
 #include <benchmark/benchmark.h>

@@ -3,9 +3,9 @@
 //   valgrind --tool=cachegrind marevo-frame-loop shipped 50
 // (run it with 0 frames too, and subtract the start-up).
 #include "bench/bench_setup.h"
-#include "bench/reference/reference_effect.h"
 #include "effect/frame_renderer.h"
 #include "effect/image_resource.h"
+#include "effect/reference/reference_effect.h"
 #include "effect/row_passes.h"
 
 #include <cstdio>

@@ -4,9 +4,9 @@
 // same pause beside back to back. On a machine shared with other work the
 // caches may have lost the tables during the pause. The pause is not timed.
 #include "bench/compared_pair.h"
-#include "bench/reference/reference_effect.h"
 #include "effect/frame_renderer.h"
 #include "effect/image_resource.h"
+#include "effect/reference/reference_effect.h"
 
 #include <benchmark/benchmark.h>
 

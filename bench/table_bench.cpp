@@ -1,7 +1,7 @@
 // The start-up table build, shipped builders beside the per-cell reference.
 #include "bench/compared_pair.h"
-#include "bench/reference/reference_effect.h"
 #include "effect/effect_tables.h"
+#include "effect/reference/reference_effect.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,5 @@
 #include "display/device_set.h"
 
-#include "display/failure_report.h"
-
 #include <cstring>
 
 std::vector<GUID> deviceGuids;
@@ -67,7 +65,7 @@ void enumerateDevices() {
     if (deviceGuids.empty() && primaryDriverReported) deviceGuids.push_back(GUID{});
 }
 
-bool createDevices(HWND window) {
+LPCSTR createDevices(HWND window) {
     const std::size_t count = deviceCount();
     directDraws.assign(count, nullptr);
     primarySurfaces.assign(count, nullptr);
@@ -80,17 +78,17 @@ bool createDevices(HWND window) {
         // about what it left in its result.
         LPVOID created = nullptr;
         if (DirectDrawCreateEx(guid, &created, IID_IDirectDraw7, nullptr) != DD_OK) {
-            return reportFailure(window, "DirectDrawCreateEx FAILED");
+            return "DirectDrawCreateEx FAILED";
         }
         directDraws[i] = static_cast<LPDIRECTDRAW7>(created);
         LPDIRECTDRAW7 directDraw = directDraws[i];
 
         if (directDraw->SetCooperativeLevel(window, i == 0 ? firstDeviceLevel : laterDeviceLevel) !=
             DD_OK) {
-            return reportFailure(window, "SetCooperativeLevel FAILED");
+            return "SetCooperativeLevel FAILED";
         }
         if (directDraw->SetDisplayMode(640, 480, 8, 0, 0) != DD_OK) {
-            return reportFailure(window, "SetDisplayMode FAILED");
+            return "SetDisplayMode FAILED";
         }
 
         // The platform's own record size: 124 bytes on 32-bit Windows, more
@@ -102,7 +100,7 @@ bool createDevices(HWND window) {
         description.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
         LPDIRECTDRAWSURFACE7 surface = nullptr;
         if (directDraw->CreateSurface(&description, &surface, nullptr) != DD_OK) {
-            return reportFailure(window, "CreateSurface FAILED");
+            return "CreateSurface FAILED";
         }
         primarySurfaces[i] = surface;
 
@@ -112,13 +110,13 @@ bool createDevices(HWND window) {
         description.dwHeight = 480;
         surface = nullptr;
         if (directDraw->CreateSurface(&description, &surface, nullptr) != DD_OK) {
-            return reportFailure(window, "CreateSurface FAILED");
+            return "CreateSurface FAILED";
         }
         workSurfaces[i] = surface;
     }
 
     if (afterDevicesBuilt != nullptr) afterDevicesBuilt();
-    return true;
+    return nullptr;
 }
 
 void resetDeviceSet() {

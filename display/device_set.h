@@ -31,9 +31,10 @@ void enumerateDevices();
 BOOL WINAPI onDeviceEnumerated(GUID* guid, LPSTR driverDescription, LPSTR driverName,
                                LPVOID context, HMONITOR monitor);
 
-// True when every display is in 640 x 480 x 8 exclusive mode with its two
-// surfaces; false after reportFailure has shown the failure and cleaned up.
-bool createDevices(HWND window);
+// Null when every display is in 640 x 480 x 8 exclusive mode with its two
+// surfaces; else the failure's text for the caller to show, with whatever
+// was built still held (releaseDevices gives it back).
+LPCSTR createDevices(HWND window);
 
 // Copies the entries into a palette object per display, on its primary surface.
 void installPalette(const ColourEntry* palette);

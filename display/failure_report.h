@@ -9,6 +9,6 @@ extern LPCSTR failureCaption;
 // Back to the state at program start, for tests that run the saver again.
 void resetFailureReport();
 
-// Releases every device, shows text in a box owned by window, destroys the
-// window. Returns false, the result createDevices passes on.
-bool reportFailure(HWND window, LPCSTR text);
+// Shows text in a box owned by window, then destroys the window. The caller
+// releases the devices first: no display stays in exclusive mode under the box.
+void reportFailure(HWND window, LPCSTR text);

@@ -73,5 +73,9 @@ void renderFrameAt(std::uint8_t* destination, std::uint32_t lightClock, std::uin
         return;
     }
 #endif
+#if defined(__wasm_simd128__)
+    renderFrameRows(destination, lightClock, scrollClock, sampleRowWasmSimd, lightRowWasmSimd);
+#else
     renderFrameRows(destination, lightClock, scrollClock, sampleRowPortable, lightRowPortable);
+#endif
 }

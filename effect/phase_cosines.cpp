@@ -1,13 +1,22 @@
 #include "effect/phase_cosines.h"
 
-#include <bit>
 #include <cmath>
+#include <cstring>
 
 std::int32_t EvenPhaseCosines[highestHalfPhase - lowestHalfPhase + 1];
 
 namespace {
 
-const double phaseStep = static_cast<double>(std::bit_cast<float>(0x3A490FDAu));
+// The float with these bits, copied rather than bit_cast: not every standard
+// library the saver is built with has std::bit_cast.
+float floatWithBits(std::uint32_t bits) {
+    float value;
+    static_assert(sizeof value == sizeof bits);
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+const double phaseStep = static_cast<double>(floatWithBits(0x3A490FDAu));
 
 }  // namespace
 

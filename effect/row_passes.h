@@ -32,6 +32,15 @@ void lightRowAvx2(const std::uint8_t* warpedRow, std::int32_t mapIndex,
                   std::uint8_t* destinationRow);
 #endif
 
+#if defined(__wasm_simd128__)
+// WebAssembly SIMD versions, built where the compiler targets it
+// (-msimd128): a build-time choice, as a browser offers no way to ask.
+void sampleRowWasmSimd(const std::uint8_t* planeRow, const std::uint8_t* columnRow,
+                       const std::uint8_t* texture, std::uint8_t* warpedRow);
+void lightRowWasmSimd(const std::uint8_t* warpedRow, std::int32_t mapIndex,
+                      std::uint8_t* destinationRow);
+#endif
+
 // The frame for the given clock readings, made with the given pair of passes
 // (renderFrameAt uses the fastest pair this processor runs).
 void renderFrameRows(std::uint8_t* destination, std::uint32_t lightClock, std::uint32_t scrollClock,

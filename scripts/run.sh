@@ -9,17 +9,33 @@ bash scripts/install-deps.sh "${BUILD_PACKAGES[@]}" "${RUN_PACKAGES[@]}"
 cmake --preset native >/dev/null
 cmake --build build/native --target marevo marevo-frame
 
-desktop_reachable() {
-  if [ -n "${WAYLAND_DISPLAY:-}" ]; then return 0; fi
-  if [ -z "${DISPLAY:-}" ]; then return 1; fi
-  # Without xdpyinfo we cannot ask the X server; the saver then finds out
-  # itself (it ends at once, with 0, when it cannot open a window).
-  if ! command -v xdpyinfo >/dev/null; then return 0; fi
-  xdpyinfo >/dev/null 2>&1
+# Why the X server turned us away, in its own words ("Authorization
+# required, but no authorization protocol specified"); empty when it let us
+# in, or when xdpyinfo is missing (the saver then finds out itself: it ends
+# at once, with 0, when it cannot open a window).
+x_server_refusal() {
+  command -v xdpyinfo >/dev/null || return 0
+  local said
+  if said="$(xdpyinfo 2>&1 >/dev/null)"; then return 0; fi
+  # The server's reason, without xdpyinfo's own "unable to open display".
+  said="$(grep -v '^xdpyinfo: ' <<<"$said" | grep -v '^[[:space:]]*$' || true)"
+  echo "${said:-no X server answers there}"
 }
 
-if ! desktop_reachable; then
-  echo "No desktop to show the saver on (\$DISPLAY/\$WAYLAND_DISPLAY unset or unreachable); render frames instead: mkdir -p frames && build/native/tools/marevo-frame --clock 0 --frames 100 --step 40 --out frames/marevo.png"
-  exit 0
+frames_instead="render frames instead: mkdir -p frames && build/native/tools/marevo-frame --clock 0 --frames 100 --step 40 --out frames/marevo.png"
+if [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  if [ -z "${DISPLAY:-}" ]; then
+    echo "No desktop to show the saver on (\$DISPLAY and \$WAYLAND_DISPLAY are unset); $frames_instead"
+    exit 0
+  fi
+  refusal="$(x_server_refusal)"
+  if [ -n "$refusal" ]; then
+    echo "No desktop to show the saver on ($DISPLAY): $refusal"
+    if grep -qi 'authori' <<<"$refusal"; then
+      echo "Run this as the desktop's own user, or point XAUTHORITY at that user's cookie file (e.g. XAUTHORITY=/home/USER/.Xauthority bash scripts/run.sh)."
+    fi
+    echo "Or $frames_instead"
+    exit 0
+  fi
 fi
 exec build/native/marevo "$@"

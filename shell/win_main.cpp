@@ -18,7 +18,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
     // the stray mouse move to drop once the modes have changed.
     failureCaption = saverTitle;
     afterDevicesBuilt = discardPendingMouseMove;
-    if (!createDevices(saverWindow)) return 0;
+    if (LPCSTR failure = createDevices(saverWindow)) {
+        releaseDevices();
+        reportFailure(saverWindow, failure);
+        return 0;
+    }
 
     bindTexture(Texture);
     loadImageResource();

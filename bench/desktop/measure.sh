@@ -123,7 +123,10 @@ run_marevo() {
   wait "$pid" || status=$?
   [ -z "$hosting" ] ||
     awk -v e="$ending" -v n="$(now)" 'BEGIN { printf "%.0f\n", (n - e) * 1000 }' >> "$work/marevo-$tag-end"
-  [ "$status" -eq 0 ] || { echo "marevo ended with $status; stderr:" >&2; cat "$work/stderr" >&2; exit 1; }
+  # Ended by a daemon's SIGTERM, it ends by that signal: the shell sees 143.
+  expected=0
+  [ -z "$hosting" ] || expected=143
+  [ "$status" -eq "$expected" ] || { echo "marevo ended with $status; stderr:" >&2; cat "$work/stderr" >&2; exit 1; }
   awk -v l="$launched" -v s="$stamp" 'BEGIN { printf "%.0f\n", (s - l) * 1000 }' >> "$work/marevo-$tag-first"
   awk -v s="$stamp" '/frames shown, the last at/ { printf "%.2f\n", ($2 - 1) / ($NF - s) }' \
       "$work/stderr" >> "$work/marevo-$tag-fps"

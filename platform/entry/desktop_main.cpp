@@ -1,19 +1,27 @@
 // main of the Linux desktop saver. A saver daemon's window arguments
 // (--root, --window-id) make it draw in that window instead of its own; they
 // are taken out before the saver sees its command line. A window that cannot
-// be used ends the program with one line and exit code 2.
+// be used ends the program with one line and exit code 2. --help, -h and
+// --version only print, as every command does on Linux (the Windows run
+// modes are the saver's own).
+#include "marevo_version.h"
+#include "platform/desktop/desktop_end.h"
+#include "platform/desktop/first_frame_stamp.h"
+#include "platform/entry/chosen_host.h"
+#include "platform/entry/desktop_options.h"
 #include "platform/entry/win_main_call.h"
+#include "platform/entry/window_arguments.h"
 #include "platform/hosted/end_signals.h"
 #include "platform/hosted/host_window.h"
 #include "platform/hosted/hosted_host.h"
-#include "platform/hosted/window_arguments.h"
+#include "platform/sdl/sdl_settings.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -29,22 +37,61 @@ void holdStandardDescriptors() {
         }
 }
 
+constexpr char usage[] =
+    "Usage: marevo [--root] [--window-id ID] [/s | /c | /p]\n"
+    "A moving, lit relief, as a screen saver.\n"
+    "\n"
+    "  (nothing), /s     full screen on every display, until a key or a mouse move\n"
+    "  --root            draw in the window named by $XSCREENSAVER_WINDOW (a saver\n"
+    "                    daemon's), or without it on the display's root window\n"
+    "  --window-id ID    draw in the window ID (0x hexadecimal or decimal)\n"
+    "  /c, /p            settings, preview: there are none (ends with status 1)\n"
+    "  -h, --help        print this text\n"
+    "  --version         print the version\n"
+    "\n"
+    "To list it in XScreenSaver: marevo-xscreensaver add. On sway (Wayland):\n"
+    "swayidle -w timeout 300 marevo. See marevo(6).\n";
+
+// Prints the usage or the version where the command line asks for one
+// (the first such argument counts); whether it did.
+bool printedInformation(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(usage, stdout);
+            return true;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::fputs("marevo " MAREVO_VERSION_TEXT "\n", stdout);
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     holdStandardDescriptors();
-    const platform::hosted::WindowArguments arguments = platform::hosted::takeWindowArguments(
-        {argv + 1, argv + argc}, std::getenv("XSCREENSAVER_WINDOW"));
+    if (printedInformation(argc, argv)) return std::fflush(stdout) == 0 ? 0 : 1;
+    const platform::entry::DesktopOptions options = platform::entry::readDesktopOptions();
+    platform::desktop::stampFrames(options.stampFrames);
+    platform::sdl::useSettings({options.xDisplay, options.waylandDisplay, options.scaling});
+    platform::entry::chooseDesktopHost(options);
+    const platform::entry::WindowArguments arguments = platform::entry::takeWindowArguments(
+        {argv + 1, argv + argc}, options.daemonWindow ? options.daemonWindow->c_str() : nullptr);
     std::string problem = arguments.problem;
-    if (problem.empty() && arguments.window) {
+    if (problem.empty() && (arguments.window || arguments.rootWindow)) {
         // The daemon may end the saver at any moment, start-up included.
         platform::hosted::catchEndSignals();
-        auto window = platform::hosted::HostWindow::open(*arguments.window, problem);
-        if (window) platform::hosted::hostIn(std::move(window));
+        auto window =
+            arguments.window
+                ? platform::hosted::HostWindow::open(*arguments.window, options.xDisplay, problem)
+                : platform::hosted::HostWindow::openRoot(options.xDisplay, problem);
+        if (window) platform::hosted::hostIn(std::move(window), options.scaling);
     }
     if (!problem.empty()) {
         std::fprintf(stderr, "marevo: %s\n", problem.c_str());
-        return 2;
+        return platform::desktop::kDesktopLostStatus;
     }
     return platform::callWinMain(arguments.rest);
 }

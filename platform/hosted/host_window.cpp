@@ -1,6 +1,7 @@
 #include "platform/hosted/host_window.h"
 
-#include "platform/x11/server_scaled_window.h"
+#include "platform/x11/frame_presenter.h"
+#include "platform/x11/x_errors.h"
 
 #include <X11/Xlib.h>
 #include <poll.h>
@@ -20,29 +21,16 @@ namespace {
 // one line and status 2, as on our own windows.
 int refusedRequests = 0;
 unsigned long watchedWindow = 0;
-const x11::ServerScaledWindow* watchedPresenter = nullptr;
+const x11::FramePresenter* watchedPresenter = nullptr;
 bool presenterClosing = false;
 
-int noteRefusal(Display* display, XErrorEvent* error) {
-    const unsigned long resource = error->resourceid;
-    if (resource == watchedWindow || presenterClosing ||
-        (watchedPresenter && watchedPresenter->drawsWith(resource))) {
-        ++refusedRequests;
-        return 0;
-    }
-    char text[160] = "";
-    XGetErrorText(display, error->error_code, text, sizeof text);
-    std::fprintf(stderr, "marevo: display %s refused a request (%s, request %d.%d)\n",
-                 DisplayString(display), text, error->request_code, error->minor_code);
-    std::_Exit(2);
-}
-
-// The connection broke (the X server ended, or killed our client): the end
-// of the saver, with one line and status 2, as on our own windows. Xlib
-// does not let the program go on, and nothing may talk to the server again.
-int connectionBroken(Display* display) {
-    std::fprintf(stderr, "marevo: lost the connection to display %s\n", DisplayString(display));
-    std::_Exit(2);
+bool expectedRefusal(Display*, const XErrorEvent& error) {
+    const unsigned long resource = error.resourceid;
+    if (resource != watchedWindow && !presenterClosing &&
+        !(watchedPresenter && watchedPresenter->drawsWith(resource)))
+        return false;
+    ++refusedRequests;
+    return true;
 }
 
 std::string hex(unsigned long id) {
@@ -53,17 +41,33 @@ std::string hex(unsigned long id) {
 
 }  // namespace
 
-std::unique_ptr<HostWindow> HostWindow::open(unsigned long id, std::string& problem) {
+std::unique_ptr<HostWindow> HostWindow::open(unsigned long id, const std::string& displayName,
+                                             std::string& problem) {
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
-        const char* name = std::getenv("DISPLAY");
-        problem = std::string("cannot reach the X display \"") + (name ? name : "") +
-                  "\" to draw in window " + hex(id);
+        problem = "cannot reach the X display \"" + displayName + "\" to draw in window " + hex(id);
         return nullptr;
     }
+    return watch(display, id, problem);
+}
+
+std::unique_ptr<HostWindow> HostWindow::openRoot(const std::string& displayName,
+                                                 std::string& problem) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        problem = "cannot reach the X display \"" + displayName + "\" to draw on its root window";
+        return nullptr;
+    }
+    return watch(display, DefaultRootWindow(display), problem);
+}
+
+std::unique_ptr<HostWindow> HostWindow::watch(Display* display, unsigned long id,
+                                              std::string& problem) {
     watchedWindow = id;
-    XSetErrorHandler(noteRefusal);
-    XSetIOErrorHandler(connectionBroken);
+    // A broken connection (the X server ended, or killed our client) ends
+    // the saver, as on our own windows: Xlib does not let the program go on,
+    // and nothing may talk to the server again.
+    x11::endOnXErrors(expectedRefusal);
     const int before = refusedRequests;
     XWindowAttributes attributes;
     const bool found =
@@ -92,7 +96,7 @@ HostWindow::HostWindow(Display* display, unsigned long window, int width, int he
 
 HostWindow::~HostWindow() { XCloseDisplay(display_); }
 
-void HostWindow::drawnBy(const x11::ServerScaledWindow* presenter, bool closing) {
+void HostWindow::drawnBy(const x11::FramePresenter* presenter, bool closing) {
     watchedPresenter = presenter;
     presenterClosing = closing;
 }

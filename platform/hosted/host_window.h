@@ -11,16 +11,21 @@
 struct _XDisplay;
 
 namespace platform::x11 {
-class ServerScaledWindow;
+class FramePresenter;
 }
 
 namespace platform::hosted {
 
 class HostWindow {
 public:
-    // Connects to $DISPLAY and checks that `id` is a window there that can
-    // be drawn in. Null, with `problem` set to one line, when not.
-    static std::unique_ptr<HostWindow> open(unsigned long id, std::string& problem);
+    // Connects to $DISPLAY (named `displayName`) and checks that `id` is a
+    // window there that can be drawn in. Null, with `problem` set to one
+    // line, when not.
+    static std::unique_ptr<HostWindow> open(unsigned long id, const std::string& displayName,
+                                            std::string& problem);
+    // The same for the root window of the display's default screen.
+    static std::unique_ptr<HostWindow> openRoot(const std::string& displayName,
+                                                std::string& problem);
     ~HostWindow();
     HostWindow(const HostWindow&) = delete;
     HostWindow& operator=(const HostWindow&) = delete;
@@ -33,7 +38,7 @@ public:
     // The presenter drawing onto the window: the X server's refusals on what
     // it draws with, like those on the window, mean the window is gone.
     // `closing` while it frees its resources (some went with the window).
-    void drawnBy(const x11::ServerScaledWindow* presenter, bool closing = false);
+    void drawnBy(const x11::FramePresenter* presenter, bool closing = false);
 
     // Handles every pending event without waiting. True when the window must
     // be drawn anew (exposed or resized).
@@ -52,6 +57,8 @@ public:
     bool gone();
 
 private:
+    static std::unique_ptr<HostWindow> watch(_XDisplay* display, unsigned long id,
+                                             std::string& problem);
     HostWindow(_XDisplay* display, unsigned long window, int width, int height, bool mapped);
     _XDisplay* display_;
     unsigned long window_;

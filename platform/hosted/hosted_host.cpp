@@ -1,12 +1,14 @@
 #include "platform/hosted/hosted_host.h"
 
+#include "platform/desktop/desktop_end.h"
+#include "platform/desktop/first_frame_stamp.h"
+#include "platform/desktop/monotonic_clock.h"
+#include "platform/desktop/refresh_clock.h"
 #include "platform/host/input.h"
 #include "platform/host/layer_control.h"
 #include "platform/hosted/end_signals.h"
 #include "platform/hosted/host_window.h"
 #include "platform/hosted/hosted_screen.h"
-#include "platform/sdl/first_frame_stamp.h"
-#include "platform/sdl/refresh_clock.h"
 #include "platform/x11/visual_layout.h"
 
 #include <chrono>
@@ -19,10 +21,17 @@
 namespace platform::hosted {
 namespace {
 
+std::string hex(unsigned long id) {
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%lx", id);
+    return text;
+}
+
 class HostedHost final : public Host {
 public:
-    explicit HostedHost(std::unique_ptr<HostWindow> window)
+    HostedHost(std::unique_ptr<HostWindow> window, x11::Scaling scaling)
         : window_(std::move(window)),
+          scaling_(scaling),
           mode_{static_cast<DWORD>(window_->width()), static_cast<DWORD>(window_->height()), 32,
                 60} {}
 
@@ -33,7 +42,7 @@ public:
 
     void openDeviceWindow(int display) override {
         if (display != 0 || screen_) return;
-        screen_.emplace(*window_);
+        screen_.emplace(*window_, scaling_);
         // A window gone already ends the saver quietly, as it does later.
         if (screen_->drawable() || window_->gone()) return;
         // A black window that keeps drawing would hide the failure: end as
@@ -41,9 +50,8 @@ public:
         std::string why;
         if (x11::layoutOfWindow(window_->display(), window_->window(), why))
             why = "the X server lacks shared images, or Render to scale them";
-        std::fprintf(stderr, "marevo: cannot show frames in window 0x%lx: %s\n", window_->window(),
-                     why.c_str());
-        std::_Exit(2);
+        desktop::endForLostDesktop("cannot show frames in window " + hex(window_->window()) + ": " +
+                                   why);
     }
     void closeDeviceWindow(int display) override {
         if (display == 0) screen_.reset();
@@ -51,16 +59,13 @@ public:
 
     void present(int display, const DisplayFrame& frame) override {
         if (display != 0 || !screen_ || window_->gone()) return;
-        if (screen_->present(frame)) sdl::noteFrameShown();
+        if (screen_->present(frame)) desktop::noteFrameShown();
         if (screen_->refused() && !window_->gone()) {
             // The window is there but takes no frames: say so and end,
             // rather than leave it blank and draw on for nothing.
-            std::fprintf(stderr,
-                         "marevo: cannot show frames in window 0x%lx: the X server cannot attach "
-                         "this process's shared memory (another machine, or another IPC "
-                         "namespace)\n",
-                         window_->window());
-            std::_Exit(2);
+            desktop::endForLostDesktop("cannot show frames in window " + hex(window_->window()) +
+                                       ": the X server cannot attach this process's shared "
+                                       "memory (another machine, or another IPC namespace)");
         }
     }
 
@@ -82,10 +87,7 @@ public:
         while (!takeEvents()) window_->waitForEvent(closeAsked_ ? -1 : endSignalDescriptor());
     }
 
-    DWORD milliseconds() override {
-        return static_cast<DWORD>(static_cast<std::uint64_t>(sdl::monotonicNanoseconds()) /
-                                  1'000'000);
-    }
+    DWORD milliseconds() override { return desktop::milliseconds(); }
 
     void sleep(DWORD milliseconds) override {
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
@@ -122,9 +124,10 @@ private:
     }
 
     std::unique_ptr<HostWindow> window_;
+    x11::Scaling scaling_;
     DisplayMode mode_;
     std::optional<HostedScreen> screen_;
-    sdl::RefreshClock clock_{60};
+    desktop::RefreshClock clock_{60};
     bool closeAsked_ = false;
 };
 
@@ -133,10 +136,10 @@ HostedHost* instance = nullptr;
 
 }  // namespace
 
-void hostIn(std::unique_ptr<HostWindow> window) {
+void hostIn(std::unique_ptr<HostWindow> window, x11::Scaling scaling) {
     if (instance) return;
-    instance = new HostedHost(std::move(window));
-    std::atexit(sdl::reportFramesShown);  // where measuring
+    instance = new HostedHost(std::move(window), scaling);
+    std::atexit(desktop::reportFramesShown);  // where measuring
 }
 
 Host* hostedHost() { return instance; }

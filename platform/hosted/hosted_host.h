@@ -11,6 +11,7 @@
 #pragma once
 
 #include "platform/host/host.h"
+#include "platform/x11/frame_presenter.h"
 
 #include <memory>
 
@@ -18,8 +19,9 @@ namespace platform::hosted {
 
 class HostWindow;
 
-// Makes the hosted host the program's host, drawing in the window.
-void hostIn(std::unique_ptr<HostWindow> window);
+// Makes the hosted host the program's host, drawing in the window, its
+// frames scaled the way asked for.
+void hostIn(std::unique_ptr<HostWindow> window, x11::Scaling scaling);
 
 // The hosted host once hostIn has run, else null.
 Host* hostedHost();

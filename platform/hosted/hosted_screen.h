@@ -4,12 +4,10 @@
 #pragma once
 
 #include "platform/host/host.h"
-#include "platform/x11/server_scaled_window.h"
+#include "platform/pixels/kept_frame.h"
+#include "platform/x11/frame_presenter.h"
 
-#include <array>
-#include <cstdint>
 #include <memory>
-#include <vector>
 
 namespace platform::hosted {
 
@@ -17,7 +15,7 @@ class HostWindow;
 
 class HostedScreen {
 public:
-    explicit HostedScreen(HostWindow& window);
+    HostedScreen(HostWindow& window, x11::Scaling scaling);
     ~HostedScreen();
     HostedScreen(const HostedScreen&) = delete;
     HostedScreen& operator=(const HostedScreen&) = delete;
@@ -35,20 +33,14 @@ public:
 
     // Everything is drawn again with the next frame (the window was
     // exposed or resized).
-    void redrawNext() { stale_ = true; }
+    void redrawNext() { kept_.markStale(); }
 
 private:
-    bool draw(sdl::Area changed, const DisplayFrame* fresh);
+    bool draw(pixels::Area changed, const DisplayFrame* fresh);
 
     HostWindow& window_;
-    std::unique_ptr<x11::ServerScaledWindow> presenter_;
-    DWORD width_ = 0;
-    DWORD height_ = 0;
-    std::vector<std::uint8_t> indices_;  // what the frame holds where it was written
-    sdl::Area shown_;                    // every pixel written so far
-    std::array<PALETTEENTRY, 256> palette_{};
-    bool hasPalette_ = false;
-    bool stale_ = true;
+    std::unique_ptr<x11::FramePresenter> presenter_;
+    pixels::KeptFrame kept_;  // the display's frame as the window shows it
     bool refused_ = false;
 };
 

@@ -1,9 +1,12 @@
 #include "platform/sdl/screens.h"
 
-#include "platform/sdl/frame_scaler.h"
+#include "platform/pixels/frame_scaler.h"
+#include "platform/pixels/kept_frame.h"
 #include "platform/sdl/full_screen.h"
+#include "platform/sdl/sdl_settings.h"
+#include "platform/sdl/window_visual.h"
 #include "platform/sdl/x_desktop_loss.h"
-#include "platform/x11/server_scaled_window.h"
+#include "platform/x11/frame_presenter.h"
 #include "platform/x11/visual_layout.h"
 
 #include <SDL_syswm.h>
@@ -21,6 +24,12 @@
 namespace platform::sdl {
 namespace {
 
+using pixels::Area;
+using pixels::fitFrame;
+using pixels::FrameScaler;
+using pixels::packColour;
+using pixels::PixelLayout;
+
 struct Screen {
     SDL_Window* window = nullptr;
     Uint32 windowId = 0;
@@ -28,23 +37,15 @@ struct Screen {
     // How the X window's pixels hold colours (SDL's surface format may
     // say otherwise: at depth 30 it claims 8 bits per component).
     std::optional<PixelLayout> layout;
-    // What the display's frame holds where it has been written; never
-    // written pixels show black, as they do on a freshly set mode.
-    DWORD width = 0;
-    DWORD height = 0;
-    std::vector<std::uint8_t> indices;
-    Area shown;  // bounding box of every pixel written since the window opened
-    std::array<PALETTEENTRY, 256> palette{};
-    bool hasPalette = false;
+    pixels::KeptFrame kept;  // the display's frame as the window shows it
     // The window side: the surface the frame is scaled into.
     Uint32 surfaceFormat = SDL_PIXELFORMAT_UNKNOWN;
     int surfaceWidth = 0;
     int surfaceHeight = 0;
     std::array<std::uint32_t, 256> colours{};
     FrameScaler scaler;
-    bool stale = true;  // the whole window needs drawing
     // Set where the X server scales the frame; else this process does.
-    std::shared_ptr<x11::ServerScaledWindow> server;
+    std::shared_ptr<x11::FramePresenter> server;
 };
 
 std::vector<Screen> screens;
@@ -60,10 +61,11 @@ void mapColours(Screen& screen, const SDL_PixelFormat* format) {
                                    ? *screen.layout
                                    : PixelLayout{PixelLayout::Kind::packed, format->BytesPerPixel,
                                                  format->Rmask, format->Gmask, format->Bmask};
-    const PALETTEENTRY black{};
+    const pixels::PaletteEntry black{};
+    const pixels::PaletteEntry* palette = screen.kept.palette();
     for (std::size_t i = 0; i < screen.colours.size(); ++i) {
-        const PALETTEENTRY& entry = screen.hasPalette ? screen.palette[i] : black;
-        screen.colours[i] = packColour(layout, entry.peRed, entry.peGreen, entry.peBlue);
+        const pixels::PaletteEntry& entry = palette ? palette[i] : black;
+        screen.colours[i] = packColour(layout, entry.red, entry.green, entry.blue);
     }
 }
 
@@ -83,44 +85,36 @@ SDL_Surface* prepareSurface(Screen& screen) {
     }
     if (surface->format->format != screen.surfaceFormat) {
         screen.surfaceFormat = surface->format->format;
-        screen.stale = true;
+        screen.kept.markStale();
     }
     if (surface->w != screen.surfaceWidth || surface->h != screen.surfaceHeight) {
         screen.surfaceWidth = surface->w;
         screen.surfaceHeight = surface->h;
-        screen.stale = true;
+        screen.kept.markStale();
     }
-    if (screen.stale) {
+    if (screen.kept.stale()) {
         mapColours(screen, surface->format);
-        const int width = static_cast<int>(screen.width);
-        const int height = static_cast<int>(screen.height);
+        const int width = screen.kept.width();
+        const int height = screen.kept.height();
         screen.scaler.configure(width, height, fitFrame(width, height, surface->w, surface->h));
     }
     return surface;
 }
 
 bool drawByServer(Screen& screen, Area changed, const DisplayFrame* frame) {
-    x11::ServerScaledWindow& server = *screen.server;
-    const bool whole = screen.stale;
-    if (whole) server.usePalette(screen.hasPalette ? screen.palette.data() : nullptr);
-    if (!server.draw(screen.indices.data(), static_cast<long>(screen.width),
-                     static_cast<int>(screen.width), static_cast<int>(screen.height), changed,
-                     screen.shown, whole, frame ? frame->pixels : nullptr,
+    x11::FramePresenter& server = *screen.server;
+    pixels::KeptFrame& kept = screen.kept;
+    const bool whole = kept.stale();
+    if (whole) server.usePalette(kept.palette());
+    if (!server.draw(kept.indices(), kept.width(), kept.width(), kept.height(), changed,
+                     kept.shown(), whole, frame ? frame->pixels : nullptr,
                      frame ? frame->pitch : 0))
         return false;
-    screen.stale = false;
+    kept.markDrawn();
     return true;
 }
 
-// The frame's changed area into `indices`.
-void remember(Screen& screen, Area changed, const DisplayFrame& frame) {
-    for (int y = changed.y; y < changed.y + changed.height; ++y)
-        std::memcpy(screen.indices.data() + static_cast<std::size_t>(y) * frame.width + changed.x,
-                    frame.pixels + static_cast<std::ptrdiff_t>(y) * frame.pitch + changed.x,
-                    static_cast<std::size_t>(changed.width));
-}
-
-// With the frame, its changed area is new; without, `indices` holds
+// With the frame, its changed area is new; without, the kept frame holds
 // everything to show.
 bool draw(Screen& screen, Area changed, const DisplayFrame* frame = nullptr) {
     if (screen.server) {
@@ -129,8 +123,8 @@ bool draw(Screen& screen, Area changed, const DisplayFrame* frame = nullptr) {
         // segment (one in another IPC namespace does): scale here from now
         // on rather than retry on every frame and show nothing.
         screen.server.reset();
-        screen.stale = true;
-        if (frame) remember(screen, changed, *frame);
+        screen.kept.markStale();
+        if (frame) screen.kept.copy(changed, frame->pixels, frame->pitch);
     }
     SDL_Surface* surface = prepareSurface(screen);
     if (!surface) {
@@ -141,12 +135,12 @@ bool draw(Screen& screen, Area changed, const DisplayFrame* frame = nullptr) {
         return false;
     }
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
-    const bool whole = screen.stale;
-    const Area area = whole ? screen.shown : changed;
+    const bool whole = screen.kept.stale();
+    const Area area = whole ? screen.kept.shown() : changed;
     if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     if (!area.empty()) {
-        const std::uint8_t* indices = screen.indices.data();
-        const long pitch = static_cast<long>(screen.width);
+        const std::uint8_t* indices = screen.kept.indices();
+        const long pitch = screen.kept.width();
         switch (surface->format->BytesPerPixel) {
             case 1:
                 screen.scaler.draw(indices, pitch, area, screen.colours,
@@ -163,7 +157,7 @@ bool draw(Screen& screen, Area changed, const DisplayFrame* frame = nullptr) {
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     if (whole) {
-        screen.stale = false;
+        screen.kept.markDrawn();
         return SDL_UpdateWindowSurface(screen.window) == 0;
     }
     const Area target = screen.scaler.windowAreaOf(area);
@@ -182,7 +176,7 @@ void openScreen(int display, const char* title) {
     if (screen.window) return;
     SDL_Rect bounds{};
     SDL_GetDisplayBounds(display, &bounds);
-    if (std::string(SDL_GetCurrentVideoDriver()) == "x11") x11::chooseWindowVisual();
+    if (std::string(SDL_GetCurrentVideoDriver()) == "x11") chooseWindowVisual();
     screen = Screen{};
     screen.window =
         SDL_CreateWindow(title, bounds.x, bounds.y, bounds.w, bounds.h, SDL_WINDOW_BORDERLESS);
@@ -194,15 +188,19 @@ void openScreen(int display, const char* title) {
     screen.windowId = SDL_GetWindowID(screen.window);
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
+    Display* xDisplay = nullptr;
     if (SDL_GetWindowWMInfo(screen.window, &info) && info.subsystem == SDL_SYSWM_X11) {
+        xDisplay = info.info.x11.display;
         screen.xWindow = info.info.x11.window;
         // A window that cannot show the frame would stay black for ever.
         std::string why;
-        screen.layout = x11::layoutOfWindow(info.info.x11.display, screen.xWindow, why);
+        screen.layout = x11::layoutOfWindow(xDisplay, screen.xWindow, why);
         if (!screen.layout) endForUnusableDesktop(why.c_str());
     }
     SDL_RaiseWindow(screen.window);
-    screen.server = x11::ServerScaledWindow::attach(screen.window, x11::scalingFromEnvironment());
+    if (xDisplay)
+        screen.server =
+            x11::FramePresenter::attach(xDisplay, screen.xWindow, sdlSettings().scaling);
     draw(screen, {});
 }
 
@@ -222,32 +220,12 @@ void closeAllScreens() {
 bool presentFrame(int display, const DisplayFrame& frame) {
     Screen* screen = screenOf(display);
     if (!screen || !frame.pixels || frame.bitsPerPixel != 8) return false;
-    if (frame.width != screen->width || frame.height != screen->height) {
-        screen->width = frame.width;
-        screen->height = frame.height;
-        screen->indices.assign(static_cast<std::size_t>(frame.width) * frame.height, 0);
-        screen->shown = {};
-        screen->stale = true;
-    }
-    if (frame.palette) {
-        if (!screen->hasPalette ||
-            std::memcmp(screen->palette.data(), frame.palette, sizeof screen->palette) != 0) {
-            std::memcpy(screen->palette.data(), frame.palette, sizeof screen->palette);
-            screen->hasPalette = true;
-            screen->stale = true;
-        }
-    } else if (screen->hasPalette) {
-        screen->hasPalette = false;
-        screen->stale = true;
-    }
-    const Area changed = clip(frame.changed.left, frame.changed.top, frame.changed.right,
-                              frame.changed.bottom, frame.width, frame.height);
-    // Pixels written for the first time were black, whatever their index:
-    // the window is drawn anew.
-    if (unite(screen->shown, changed) != screen->shown) screen->stale = true;
-    screen->shown = unite(screen->shown, changed);
-    if (screen->server && !screen->stale) return draw(*screen, changed, &frame) && !changed.empty();
-    remember(*screen, changed, frame);
+    const Area changed = screen->kept.take(
+        static_cast<int>(frame.width), static_cast<int>(frame.height), frame.palette,
+        frame.changed.left, frame.changed.top, frame.changed.right, frame.changed.bottom);
+    if (screen->server && !screen->kept.stale())
+        return draw(*screen, changed, &frame) && !changed.empty();
+    screen->kept.copy(changed, frame.pixels, frame.pitch);
     const bool drawn = draw(*screen, changed);
     return drawn && !changed.empty();
 }
@@ -255,7 +233,7 @@ bool presentFrame(int display, const DisplayFrame& frame) {
 void redrawScreen(Uint32 windowId) {
     for (Screen& screen : screens) {
         if (!screen.window || screen.windowId != windowId) continue;
-        screen.stale = true;
+        screen.kept.markStale();
         draw(screen, {});
     }
 }

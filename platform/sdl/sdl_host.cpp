@@ -3,12 +3,13 @@
 // display's 640 x 480 frame is scaled onto its full-screen window.
 #include "platform/sdl/sdl_host.h"
 
+#include "platform/desktop/first_frame_stamp.h"
+#include "platform/desktop/monotonic_clock.h"
+#include "platform/desktop/refresh_clock.h"
 #include "platform/host/host.h"
 #include "platform/host/layer_control.h"
 #include "platform/sdl/event_pump.h"
-#include "platform/sdl/first_frame_stamp.h"
 #include "platform/sdl/message_box.h"
-#include "platform/sdl/refresh_clock.h"
 #include "platform/sdl/screens.h"
 #include "platform/sdl/video_start.h"
 #include "platform/sdl/x_desktop_loss.h"
@@ -50,7 +51,7 @@ public:
     void closeDeviceWindow(int display) override { sdl::closeScreen(display); }
 
     void present(int display, const DisplayFrame& frame) override {
-        if (sdl::presentFrame(display, frame)) sdl::noteFrameShown();
+        if (sdl::presentFrame(display, frame)) desktop::noteFrameShown();
     }
 
     void waitForVerticalBlank(int display) override { clockOf(display).waitForTick(); }
@@ -68,10 +69,7 @@ public:
             sdl::desktopGone();
     }
 
-    DWORD milliseconds() override {
-        return static_cast<DWORD>(static_cast<std::uint64_t>(sdl::monotonicNanoseconds()) /
-                                  1'000'000);
-    }
+    DWORD milliseconds() override { return desktop::milliseconds(); }
 
     void sleep(DWORD milliseconds) override { SDL_Delay(milliseconds); }
 
@@ -110,20 +108,19 @@ public:
 
 private:
     static void shutDown() {
-        sdl::reportFramesShown();
+        desktop::reportFramesShown();
         sdl::closeAllScreens();
         SDL_Quit();
     }
 
     // The display's refresh, kept per display; 60 Hz when it is unknown.
-    sdl::RefreshClock& clockOf(int display) {
+    desktop::RefreshClock& clockOf(int display) {
         auto found = clocks.find(display);
         if (found == clocks.end())
-            found =
-                clocks
-                    .emplace(display,
-                             sdl::RefreshClock(static_cast<int>(desktopMode(display).refreshRate)))
-                    .first;
+            found = clocks
+                        .emplace(display, desktop::RefreshClock(
+                                              static_cast<int>(desktopMode(display).refreshRate)))
+                        .first;
         return found->second;
     }
 
@@ -136,7 +133,7 @@ private:
 
     bool triedVideo = false;
     bool haveVideo = false;
-    std::map<int, sdl::RefreshClock> clocks;
+    std::map<int, desktop::RefreshClock> clocks;
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "platform/sdl/video_start.h"
 
+#include "platform/sdl/sdl_settings.h"
+
 #include <SDL.h>
 
 #include <cstdio>
@@ -7,23 +9,15 @@
 #include <string>
 
 namespace platform::sdl {
-namespace {
-
-std::string environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
-}  // namespace
 
 bool startVideo() {
     // SDL's own Wayland driver is never used: the saver has a Wayland host
     // of its own, and SDL is its host on X alone (Xwayland included).
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
-    const std::string x11 = environment("DISPLAY");
+    const std::string x11 = sdlSettings().xDisplay;
     if (x11.empty()) {
         std::fputs(
-            environment("WAYLAND_DISPLAY").empty()
+            sdlSettings().waylandDisplay.empty()
                 ? "marevo: no desktop to show on: neither DISPLAY nor WAYLAND_DISPLAY is set\n"
                 : "marevo: no X desktop to show on: DISPLAY is not set (MAREVO_DESKTOP=x11)\n",
             stderr);
@@ -34,8 +28,8 @@ bool startVideo() {
     // screen-saver inhibition, neither of which the saver uses) has libdbus
     // launch a bus of its own through dbus-launch, whose daemon outlives the
     // saver. An address that refuses every connection keeps it from that.
-    if (environment("DBUS_SESSION_BUS_ADDRESS").empty())
-        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (!bus || !*bus) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "marevo: %s\n", failure.c_str());
         return false;

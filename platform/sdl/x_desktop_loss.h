@@ -11,8 +11,6 @@
 
 namespace platform::sdl {
 
-constexpr int desktopLostStatus = 2;
-
 // Replaces Xlib's handlers, whose ends go through exit() and the atexit
 // handlers: a broken connection, and the errors on a window that is gone.
 void endWithTheXDesktop();

@@ -1,6 +1,7 @@
 #include "platform/sdl/x_focus.h"
 
 #include "platform/x11/window_manager.h"
+#include "platform/x11/x_errors.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -8,16 +9,6 @@
 
 namespace platform::sdl {
 namespace {
-
-XErrorHandler outerHandler = nullptr;
-
-// Another program's window may be destroyed between listing the root's
-// children and asking about one of them: that window is simply not shown.
-// Every other refusal goes to the handler that was in place.
-int toleratesVanishedWindow(Display* display, XErrorEvent* error) {
-    if (error->error_code == BadWindow && error->request_code == X_GetWindowAttributes) return 0;
-    return outerHandler ? outerHandler(display, error) : 0;
-}
 
 // Whether the window is the last shown child of the root: nothing covers it.
 bool topmost(Display* display, Window root, Window window) {
@@ -27,7 +18,10 @@ bool topmost(Display* display, Window root, Window window) {
     unsigned count = 0;
     if (!XQueryTree(display, root, &rootReturned, &parent, &children, &count)) return false;
     bool found = false;
-    outerHandler = XSetErrorHandler(toleratesVanishedWindow);
+    // Another program's window may be destroyed between listing the root's
+    // children and asking about one of them: that window is simply not
+    // shown. Every other refusal goes to the process's handler.
+    x11::ErrorTrap vanishedWindows(BadWindow, X_GetWindowAttributes);
     for (unsigned i = count; i-- > 0;) {
         XWindowAttributes attributes;
         if (!XGetWindowAttributes(display, children[i], &attributes) ||
@@ -37,7 +31,6 @@ bool topmost(Display* display, Window root, Window window) {
         break;
     }
     XSync(display, False);
-    XSetErrorHandler(outerHandler);
     if (children) XFree(children);
     return found;
 }

@@ -1,5 +1,6 @@
 #include "platform/wayland/connection.h"
 
+#include "platform/desktop/desktop_end.h"
 #include "platform/wayland/output_screens.h"
 #include "platform/wayland/seat_input.h"
 #include "viewporter-client-protocol.h"
@@ -15,8 +16,6 @@
 
 namespace platform::wayland {
 namespace {
-
-constexpr int kDesktopLostStatus = 2;
 
 Globals state;
 std::string name;
@@ -69,11 +68,11 @@ const wl_registry_listener registryListener{globalAdded, globalRemoved};
         const wl_interface* interface = nullptr;
         const std::uint32_t code =
             wl_display_get_protocol_error(state.display, &interface, nullptr);
-        endForLostCompositor("Wayland display " + name + " ended the connection: protocol error " +
-                             std::to_string(code) + " on " +
-                             (interface ? interface->name : "an unknown object"));
+        desktop::endForLostDesktop("Wayland display " + name +
+                                   " ended the connection: protocol error " + std::to_string(code) +
+                                   " on " + (interface ? interface->name : "an unknown object"));
     }
-    endForLostCompositor("lost the connection to Wayland display " + name);
+    desktop::endForLostDesktop("lost the connection to Wayland display " + name);
 }
 
 void roundtrip() {
@@ -106,8 +105,8 @@ bool connect(const std::string& displayName) {
                           : !state.windowManager ? "xdg_wm_base"
                                                  : nullptr;
     if (missing)
-        endForLostCompositor("cannot show frames on Wayland display " + name + ": it offers no " +
-                             missing);
+        desktop::endForLostDesktop("cannot show frames on Wayland display " + name +
+                                   ": it offers no " + missing);
     return true;
 }
 
@@ -140,12 +139,6 @@ void dispatch(int timeoutMs) {
         wl_display_cancel_read(state.display);
     }
     if (wl_display_dispatch_pending(state.display) < 0) connectionLost();
-}
-
-void endForLostCompositor(const std::string& why) {
-    std::fprintf(stderr, "marevo: %s\n", why.c_str());
-    // No atexit handler may run: each would talk to a compositor that is gone.
-    _exit(kDesktopLostStatus);
 }
 
 }  // namespace platform::wayland

@@ -1,7 +1,7 @@
 // The one connection to the Wayland compositor and the globals it offers:
 // made on first use, read and written only through these calls, so that a
 // compositor going away is noticed wherever the saver happens to be, and
-// ends it at once with one line and exit status 2.
+// ends it at once with one line and exit status 2 (the desktop's end).
 #pragma once
 
 #include <wayland-client.h>
@@ -41,8 +41,5 @@ void dispatch(int timeoutMs);
 
 // Sends what is queued.
 void flush();
-
-// Ends the process: one line saying why, exit status 2.
-[[noreturn]] void endForLostCompositor(const std::string& why);
 
 }  // namespace platform::wayland

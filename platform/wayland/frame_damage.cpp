@@ -5,7 +5,8 @@
 namespace platform::wayland {
 
 std::vector<Area> keepChangedParts(const std::uint8_t* frame, std::uint8_t* kept, long pitch,
-                                   Area area, sdl::ChangedColumns& columns, int bandRows, int gap) {
+                                   Area area, pixels::ChangedColumns& columns, int bandRows,
+                                   int gap) {
     std::vector<Area> parts;
     if (area.empty() || bandRows <= 0) return parts;
     const int bottom = area.y + area.height;
@@ -14,7 +15,7 @@ std::vector<Area> keepChangedParts(const std::uint8_t* frame, std::uint8_t* kept
         const int end = std::min(bandTop + bandRows, bottom);
         columns.start(area.x, area.x + area.width);
         for (int y = top; y < end; ++y) columns.keepRow(frame + y * pitch, kept + y * pitch);
-        for (const sdl::Span& span : columns.spans(gap))
+        for (const pixels::Span& span : columns.spans(gap))
             parts.push_back({span.left, top, span.right - span.left, end - top});
     }
     return parts;
@@ -22,7 +23,7 @@ std::vector<Area> keepChangedParts(const std::uint8_t* frame, std::uint8_t* kept
 
 Area boundsOf(const std::vector<Area>& areas) {
     Area bounds;
-    for (const Area& area : areas) bounds = sdl::unite(bounds, area);
+    for (const Area& area : areas) bounds = pixels::unite(bounds, area);
     return bounds;
 }
 

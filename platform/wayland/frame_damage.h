@@ -6,15 +6,15 @@
 // scaled and repainted each time.
 #pragma once
 
-#include "platform/sdl/changed_columns.h"
-#include "platform/sdl/frame_scaler.h"
+#include "platform/pixels/changed_columns.h"
+#include "platform/pixels/frame_scaler.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace platform::wayland {
 
-using sdl::Area;
+using pixels::Area;
 
 // Bands of this many rows, counted from the frame's top, and runs of
 // changed columns closer than the gap joined (about 60 % of the pixels of
@@ -27,7 +27,7 @@ constexpr int kDamageSpanGap = 32;
 // copies what differs into `kept`, and returns the parts that differed: per
 // band, each run of changed groups as one area of the band's rows.
 std::vector<Area> keepChangedParts(const std::uint8_t* frame, std::uint8_t* kept, long pitch,
-                                   Area area, sdl::ChangedColumns& columns,
+                                   Area area, pixels::ChangedColumns& columns,
                                    int bandRows = kDamageBandRows, int gap = kDamageSpanGap);
 
 // The smallest area that holds them all.

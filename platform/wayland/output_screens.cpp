@@ -1,10 +1,11 @@
 #include "platform/wayland/output_screens.h"
 
+#include "platform/desktop/monotonic_clock.h"
 #include "platform/host/input.h"
-#include "platform/sdl/frame_scaler.h"
-#include "platform/sdl/palette_rows.h"
-#include "platform/sdl/pixel_layout.h"
-#include "platform/sdl/refresh_clock.h"
+#include "platform/pixels/frame_scaler.h"
+#include "platform/pixels/kept_frame.h"
+#include "platform/pixels/palette_rows.h"
+#include "platform/pixels/pixel_layout.h"
 #include "platform/wayland/connection.h"
 #include "platform/wayland/frame_damage.h"
 #include "platform/wayland/seat_input.h"
@@ -21,7 +22,7 @@
 namespace platform::wayland {
 namespace {
 
-using sdl::Colours;
+using pixels::Colours;
 
 // More damage rectangles than this are handed over as their bounds.
 constexpr std::size_t kMostDamageAreas = 128;
@@ -41,18 +42,14 @@ struct Output {
     int scale = 1;
 };
 
-// What a display's frame holds, as the layer last presented it; never
-// written pixels show black, as they do on a freshly set mode.
+// What a display's frame holds, as the layer last presented it, and how
+// often it became stale: each time, every buffer that shows it is drawn anew.
 struct DisplayContent {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> indices;
-    Area shown;  // bounding box of every pixel written so far
-    std::array<PALETTEENTRY, 256> palette{};
-    bool hasPalette = false;
-    // Counts the changes after which every buffer is drawn anew (size,
-    // palette, newly shown pixels).
+    pixels::KeptFrame kept;
     std::uint64_t generation = 1;
+
+    int width() const { return kept.width(); }
+    int height() const { return kept.height(); }
 };
 
 struct Slot {
@@ -89,20 +86,20 @@ struct Screen {
     std::vector<Area> damage;  // frame areas not yet handed over
     std::uint64_t coloursGeneration = 0;
     Colours colours{};
-    sdl::FrameScaler scaler;  // scaling here
+    pixels::FrameScaler scaler;  // scaling here
 
     bool scaledByCompositor() const { return frameSurface != nullptr; }
     wl_surface* drawnSurface() const { return frameSurface ? frameSurface : surface; }
 };
 
-std::int64_t nowMs() { return sdl::monotonicNanoseconds() / 1'000'000; }
+std::int64_t nowMs() { return desktop::monotonicNanoseconds() / 1'000'000; }
 
 std::vector<std::unique_ptr<Output>> outputs;
 std::vector<std::uint32_t> displayOutputs;  // per display: its output's global
 bool displaysFixed = false;
 std::vector<DisplayContent> contents;
 std::vector<std::unique_ptr<Screen>> screens;
-sdl::ChangedColumns changedColumns;  // reused band after band
+pixels::ChangedColumns changedColumns;  // reused band after band
 std::string currentTitle = "Marevo";
 Scaling chosenScaling = Scaling::suited;
 
@@ -156,20 +153,21 @@ const wl_output_listener outputListener{outputGeometry, outputMode, outputDone,
 // --- drawing
 
 void takeColours(Screen& screen, const DisplayContent& content) {
-    const sdl::PixelLayout xrgb{};  // 32-bit, red in the third byte: XRGB8888
-    const PALETTEENTRY blackEntry{};
+    const pixels::PixelLayout xrgb{};  // 32-bit, red in the third byte: XRGB8888
+    const pixels::PaletteEntry* palette = content.kept.palette();
+    const pixels::PaletteEntry black{};
     for (std::size_t i = 0; i < screen.colours.size(); ++i) {
-        const PALETTEENTRY& entry = content.hasPalette ? content.palette[i] : blackEntry;
-        screen.colours[i] = sdl::packColour(xrgb, entry.peRed, entry.peGreen, entry.peBlue);
+        const pixels::PaletteEntry& entry = palette ? palette[i] : black;
+        screen.colours[i] = pixels::packColour(xrgb, entry.red, entry.green, entry.blue);
     }
     screen.coloursGeneration = content.generation;
 }
 
 // Where the frame lies on the surface, told to the compositor.
 void placeFrame(Screen& screen, const DisplayContent& content) {
-    const int frameWidth = content.width > 0 ? content.width : 640;
-    const int frameHeight = content.height > 0 ? content.height : 480;
-    screen.target = sdl::fitFrame(frameWidth, frameHeight, screen.width, screen.height);
+    const int frameWidth = content.width() > 0 ? content.width() : 640;
+    const int frameHeight = content.height() > 0 ? content.height() : 480;
+    screen.target = pixels::fitFrame(frameWidth, frameHeight, screen.width, screen.height);
     screen.placedFrameWidth = frameWidth;
     screen.placedFrameHeight = frameHeight;
     for (Slot& slot : screen.slots) slot.generation = 0;
@@ -195,16 +193,18 @@ void fillBlack(ShmBuffer& buffer) {
 }
 
 // Brings the slot's buffer up to the display's content.
-void drawSlot(Screen& screen, Slot& slot, const DisplayContent& content) {
+void drawSlot(Screen& screen, Slot& slot, DisplayContent& content) {
     ShmBuffer& buffer = *slot.buffer;
     const bool whole = slot.generation != content.generation;
-    const long pitch = content.width;
-    const std::uint8_t* indices = content.indices.data();
+    const long pitch = content.width();
+    const std::uint8_t* indices = content.kept.indices();
     if (whole) {
         fillBlack(buffer);
-        slot.kept.assign(content.indices.size(), 0);
+        slot.kept.assign(
+            static_cast<std::size_t>(content.width()) * static_cast<std::size_t>(content.height()),
+            0);
     }
-    const Area area = whole ? content.shown : slot.stale;
+    const Area area = whole ? content.kept.shown() : slot.stale;
     if (screen.scaledByCompositor()) {
         // Row by row, converting only the groups that differ from what
         // the buffer shows.
@@ -213,12 +213,13 @@ void drawSlot(Screen& screen, Slot& slot, const DisplayContent& content) {
         for (int y = area.y; y < area.y + area.height; ++y) {
             const std::uint8_t* row = indices + y * pitch;
             if (whole) {
-                sdl::convertRow(row, area.x, area.x + area.width, screen.colours, pixels + y * out);
+                pixels::convertRow(row, area.x, area.x + area.width, screen.colours,
+                                   pixels + y * out);
                 std::memcpy(slot.kept.data() + y * pitch + area.x, row + area.x,
                             static_cast<std::size_t>(area.width));
             } else {
-                sdl::convertChangedRow(row, slot.kept.data() + y * pitch, area.x,
-                                       area.x + area.width, screen.colours, pixels + y * out);
+                pixels::convertChangedRow(row, slot.kept.data() + y * pitch, area.x,
+                                          area.x + area.width, screen.colours, pixels + y * out);
             }
         }
     } else if (whole) {
@@ -269,8 +270,8 @@ bool ready(const Screen& screen) {
 
 // Hands the display's content to the compositor if the surface can take it
 // now; returns whether it did.
-bool handOver(Screen& screen, const DisplayContent& content) {
-    if (!screen.configured || screen.frameCallback || content.width <= 0) return false;
+bool handOver(Screen& screen, DisplayContent& content) {
+    if (!screen.configured || screen.frameCallback || content.width() <= 0) return false;
     if (screen.damage.empty()) {
         // Nothing new: still paced by the compositor, not by a loop that spins.
         askForFrameCallback(screen, screen.drawnSurface());
@@ -279,10 +280,10 @@ bool handOver(Screen& screen, const DisplayContent& content) {
     }
     Slot* slot = freeSlot(screen);
     if (!slot) return false;
-    if (content.width != screen.placedFrameWidth || content.height != screen.placedFrameHeight)
+    if (content.width() != screen.placedFrameWidth || content.height() != screen.placedFrameHeight)
         placeFrame(screen, content);
-    const int bufferWidth = screen.scaledByCompositor() ? content.width : screen.width;
-    const int bufferHeight = screen.scaledByCompositor() ? content.height : screen.height;
+    const int bufferWidth = screen.scaledByCompositor() ? content.width() : screen.width;
+    const int bufferHeight = screen.scaledByCompositor() ? content.height() : screen.height;
     if (!slotFits(*slot, bufferWidth, bufferHeight)) {
         slot->buffer = ShmBuffer::create(globals().shm, bufferWidth, bufferHeight);
         slot->generation = 0;
@@ -291,7 +292,7 @@ bool handOver(Screen& screen, const DisplayContent& content) {
     if (screen.coloursGeneration != content.generation) takeColours(screen, content);
     // Both buffers miss what changed; the one drawn now catches up.
     const Area bounds = boundsOf(screen.damage);
-    for (Slot& each : screen.slots) each.stale = sdl::unite(each.stale, bounds);
+    for (Slot& each : screen.slots) each.stale = pixels::unite(each.stale, bounds);
     const bool whole = slot->generation != content.generation;
     drawSlot(screen, *slot, content);
 
@@ -502,42 +503,21 @@ bool presentFrame(int display, const DisplayFrame& frame) {
     DisplayContent& content = contentOf(display);
     const int width = static_cast<int>(frame.width);
     const int height = static_cast<int>(frame.height);
-    if (width != content.width || height != content.height) {
-        content.width = width;
-        content.height = height;
-        content.indices.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
-                               0);
-        content.shown = {};
+    const Area changed =
+        content.kept.take(width, height, frame.palette, frame.changed.left, frame.changed.top,
+                          frame.changed.right, frame.changed.bottom);
+    if (content.kept.stale()) {
         ++content.generation;
+        content.kept.markDrawn();
     }
-    if (frame.palette) {
-        if (!content.hasPalette ||
-            std::memcmp(content.palette.data(), frame.palette, sizeof content.palette) != 0) {
-            std::memcpy(content.palette.data(), frame.palette, sizeof content.palette);
-            content.hasPalette = true;
-            ++content.generation;
-        }
-    } else if (content.hasPalette) {
-        content.hasPalette = false;
-        ++content.generation;
-    }
-    const Area changed = sdl::clip(frame.changed.left, frame.changed.top, frame.changed.right,
-                                   frame.changed.bottom, frame.width, frame.height);
-    // Pixels written for the first time were black, whatever their index.
-    const Area shown = sdl::unite(content.shown, changed);
-    if (shown != content.shown) ++content.generation;
-    content.shown = shown;
-    // The frame's pitch may differ from ours: its rows one by one.
+    // What differs from the frame before is the damage; a frame of another
+    // pitch than ours is taken row by row, all of its changed area.
     std::vector<Area> bands;
     if (frame.pitch == width) {
         bands =
-            keepChangedParts(frame.pixels, content.indices.data(), width, changed, changedColumns);
+            keepChangedParts(frame.pixels, content.kept.indices(), width, changed, changedColumns);
     } else {
-        for (int y = changed.y; y < changed.y + changed.height; ++y) {
-            std::uint8_t* kept = content.indices.data() + static_cast<std::size_t>(y) * width;
-            const std::uint8_t* row = frame.pixels + static_cast<std::ptrdiff_t>(y) * frame.pitch;
-            std::memcpy(kept + changed.x, row + changed.x, static_cast<std::size_t>(changed.width));
-        }
+        content.kept.copy(changed, frame.pixels, frame.pitch);
         if (!changed.empty()) bands.push_back(changed);
     }
     bool handed = false;

@@ -1,9 +1,9 @@
 #include "platform/wayland/wayland_host.h"
 
+#include "platform/desktop/first_frame_stamp.h"
+#include "platform/desktop/monotonic_clock.h"
 #include "platform/host/input.h"
 #include "platform/host/layer_control.h"
-#include "platform/sdl/first_frame_stamp.h"
-#include "platform/sdl/refresh_clock.h"
 #include "platform/wayland/connection.h"
 #include "platform/wayland/output_screens.h"
 #include "platform/wayland/seat_input.h"
@@ -22,7 +22,7 @@ namespace {
 // (drawing none) rather than spin.
 constexpr int kLongestFrameWaitMs = 1000;
 
-std::int64_t nowMs() { return sdl::monotonicNanoseconds() / 1'000'000; }
+std::int64_t nowMs() { return desktop::monotonicNanoseconds() / 1'000'000; }
 
 class WaylandHost final : public Host {
 public:
@@ -45,7 +45,7 @@ public:
     }
 
     void present(int display, const DisplayFrame& frame) override {
-        if (connected() && presentFrame(display, frame)) sdl::noteFrameShown();
+        if (connected() && presentFrame(display, frame)) desktop::noteFrameShown();
     }
 
     // The compositor's frame callback is the vertical blank. Input read on
@@ -125,7 +125,7 @@ private:
     }
 
     static void shutDown() {
-        sdl::reportFramesShown();
+        desktop::reportFramesShown();
         closeAllScreens();
     }
 

@@ -1,10 +1,6 @@
 #include "platform/x11/visual_layout.h"
 
-#include <SDL.h>
 #include <X11/Xutil.h>
-
-#include <cstdio>
-#include <cstdlib>
 
 namespace platform::x11 {
 namespace {
@@ -88,11 +84,9 @@ std::optional<PixelLayout> layoutOfWindow(Display* display, Window window, std::
     return layoutOfVisual(display, attributes.visual, attributes.depth, why);
 }
 
-void chooseWindowVisual() {
-    if (std::getenv("SDL_VIDEO_X11_VISUALID") || SDL_GetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID))
-        return;
+unsigned long bestWindowVisual() {
     Display* display = XOpenDisplay(nullptr);
-    if (!display) return;
+    if (!display) return 0;
     const int screen = DefaultScreen(display);
     XVisualInfo pattern{};
     pattern.screen = screen;
@@ -112,13 +106,10 @@ void chooseWindowVisual() {
             servable(display, visuals[i]) && (!deepest || visuals[i].depth > deepest->depth))
             deepest = &visuals[i];
     if (!chosen) chosen = deepest;
-    if (chosen) {
-        char id[32];
-        std::snprintf(id, sizeof id, "0x%lx", static_cast<unsigned long>(chosen->visualid));
-        SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, id);
-    }
+    const unsigned long id = chosen ? static_cast<unsigned long>(chosen->visualid) : 0;
     if (visuals) XFree(visuals);
     XCloseDisplay(display);
+    return id;
 }
 
 }  // namespace platform::x11

@@ -1,11 +1,10 @@
 // Which X visual the saver's windows take, and how a visual's pixels hold
 // colours. A palettized frame shows exactly on an 8-bit PseudoColor
 // visual with a colormap of its own, and on any TrueColor visual as packed
-// fields; SDL on its own would pick a DirectColor visual where there is one
-// (for gamma ramps) and never a PseudoColor one.
+// fields.
 #pragma once
 
-#include "platform/sdl/pixel_layout.h"
+#include "platform/pixels/pixel_layout.h"
 
 #include <X11/Xlib.h>
 
@@ -14,13 +13,12 @@
 
 namespace platform::x11 {
 
-using sdl::PixelLayout;
+using pixels::PixelLayout;
 
-// Asks SDL for the visual that shows the frame best on the default
-// screen: the default visual when it is TrueColor or 8-bit PseudoColor,
-// else an 8-bit PseudoColor one, else the deepest TrueColor one. A visual
-// the user chose for SDL (SDL_VIDEO_X11_VISUALID) stays.
-void chooseWindowVisual();
+// The id of the visual that shows the frame best on the default screen of
+// $DISPLAY: the default visual when it is TrueColor or 8-bit PseudoColor,
+// else an 8-bit PseudoColor one, else the deepest TrueColor one; 0 for none.
+unsigned long bestWindowVisual();
 
 // How the pixels of a window with the visual at `depth` hold colours, or
 // none where they cannot show the frame (with the reason in `why`).

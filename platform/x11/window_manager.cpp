@@ -1,6 +1,5 @@
 #include "platform/x11/window_manager.h"
 
-#include <SDL_syswm.h>
 #include <X11/Xatom.h>
 
 #include <string>
@@ -22,13 +21,6 @@ bool windowManagerRuns(Display* display, int screen) {
     const bool found = status == Success && type == XA_WINDOW && count == 1;
     if (value) XFree(value);
     return found;
-}
-
-bool windowManagerRuns(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
-    return windowManagerRuns(info.info.x11.display, DefaultScreen(info.info.x11.display));
 }
 
 }  // namespace platform::x11

@@ -109,6 +109,29 @@ std::string environmentOf(int pid, const std::string& name) {
     return {};
 }
 
+int findProcess(const std::string& program, const std::string& entry) {
+    const std::size_t equals = entry.find('=');
+    for (const auto& process : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = process.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream in(process.path() / "cmdline");
+        std::string first;
+        std::getline(in, first, '\0');
+        const int pid = std::stoi(name);
+        if (first == program &&
+            environmentOf(pid, entry.substr(0, equals)) == entry.substr(equals + 1))
+            return pid;
+    }
+    return 0;
+}
+
+bool privateMountsWork() {
+    const std::string unshare = findTool("unshare");
+    return !unshare.empty() && runTool({unshare, "--mount", "--propagation", "private", "mount",
+                                        "--bind", "/tmp", "/tmp"},
+                                       "") == 0;
+}
+
 PlainWindow::PlainWindow(const std::string& display, int x, int y, int width, int height,
                          std::uint32_t colour) {
     Display* connection = XOpenDisplay(display.c_str());

@@ -56,6 +56,14 @@ std::optional<int> waitForDescendant(int pid, milliseconds limit);
 // One entry of a process's environment ("NAME" → value), empty when unset.
 std::string environmentOf(int pid, const std::string& name);
 
+// A process started as `program` (its first argument) whose environment
+// holds `entry` ("NAME=value"); 0 when there is none.
+int findProcess(const std::string& program, const std::string& entry);
+
+// Whether this system lets a process have mount points of its own (root,
+// and a container that allows it).
+bool privateMountsWork();
+
 // A plain top-level window of our own, standing in for a daemon's: mapped,
 // filled with one colour, on a connection that stays open while it lives.
 class PlainWindow {

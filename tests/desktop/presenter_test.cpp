@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 // clang-format on
 
-#include "platform/x11/server_scaled_window.h"
+#include "platform/x11/frame_presenter.h"
 #include "tests/desktop/desktop_session.h"
 
 #include <X11/Xlib.h>
@@ -24,8 +24,8 @@
 namespace {
 
 using desktop_test::XvfbScreen;
+using platform::x11::FramePresenter;
 using platform::x11::Scaling;
-using platform::x11::ServerScaledWindow;
 
 constexpr int frameWidth = 640;
 constexpr int frameHeight = 480;
@@ -69,11 +69,11 @@ TEST_P(PresenterFrames, ShownPartByPartTheyAddUpToTheLastFrameShownWhole) {
         return window;
     };
     const Window stepped = makeWindow();
-    std::array<PALETTEENTRY, 256> palette{};
+    std::array<platform::pixels::PaletteEntry, 256> palette{};
     for (int i = 0; i < 256; ++i)
-        palette[static_cast<std::size_t>(i)] = PALETTEENTRY{
-            static_cast<BYTE>(i), static_cast<BYTE>(255 - i), static_cast<BYTE>(i * 7), 0};
-    auto presenter = ServerScaledWindow::attach(display, stepped, c.scaling);
+        palette[static_cast<std::size_t>(i)] = platform::pixels::PaletteEntry{
+            static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i * 7), 0};
+    auto presenter = FramePresenter::attach(display, stepped, c.scaling);
     ASSERT_TRUE(presenter);
     presenter->usePalette(palette.data());
 
@@ -83,7 +83,7 @@ TEST_P(PresenterFrames, ShownPartByPartTheyAddUpToTheLastFrameShownWhole) {
     std::vector<std::uint8_t> frame(frameWidth * frameHeight);
     for (std::uint8_t& index : frame) index = static_cast<std::uint8_t>(random());
     std::vector<std::uint8_t> remembered = frame;
-    const platform::sdl::Area all{0, 0, frameWidth, frameHeight};
+    const platform::pixels::Area all{0, 0, frameWidth, frameHeight};
     ASSERT_TRUE(
         presenter->draw(remembered.data(), frameWidth, frameWidth, frameHeight, all, all, true));
     for (int step = 0; step < 6; ++step) {
@@ -106,7 +106,7 @@ TEST_P(PresenterFrames, ShownPartByPartTheyAddUpToTheLastFrameShownWhole) {
     const std::vector<unsigned long> shown = windowPixels(display, stepped, c.width, c.height);
 
     const Window whole = makeWindow();
-    auto oracle = ServerScaledWindow::attach(display, whole, c.scaling);
+    auto oracle = FramePresenter::attach(display, whole, c.scaling);
     ASSERT_TRUE(oracle);
     oracle->usePalette(palette.data());
     std::vector<std::uint8_t> last = frame;

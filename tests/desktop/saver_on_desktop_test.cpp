@@ -353,8 +353,7 @@ std::vector<std::pair<pid_t, std::string>> childrenOfThisProcess() {
         pid_t parent = 0;
         rest >> state >> parent;
         if (parent == getpid())
-            children.emplace_back(std::stoi(name),
-                                  text.substr(open + 1, close - open - 1));
+            children.emplace_back(std::stoi(name), text.substr(open + 1, close - open - 1));
     }
     return children;
 }

@@ -2,7 +2,7 @@
 // saver daemons (XScreenSaver, xsecurelock) and by plain windows standing in
 // for theirs, each on a private 16:9 Xvfb screen so the bars show. The
 // daemons run as the user nobody: XScreenSaver launches no hacks as root.
-#include "daemon_session.h"
+#include "daemon_fixture.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -13,104 +13,11 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 namespace desktop_test {
 namespace {
-
-constexpr int screenWidth = 1280;
-constexpr int screenHeight = 720;
-
-const std::string hackPath = "/usr/libexec/xscreensaver/marevo";
-const std::string securelockSaverPath = "/usr/libexec/xsecurelock/saver_marevo";
-
-class SaverUnderDaemons : public testing::Test {
-protected:
-    void SetUp() override {
-        for (const char* tool : {"Xvfb", "xdotool", "setpriv", "dpkg-deb"})
-            ASSERT_FALSE(findTool(tool).empty()) << tool << " is needed";
-        package = std::make_unique<StagedPackage>(MAREVO_DEB);
-        ASSERT_TRUE(package->ready()) << "cannot unpack " << MAREVO_DEB;
-        home = std::make_unique<TemporaryFolder>(true);
-        ASSERT_FALSE(home->path().empty());
-        // Under the sanitizers: leak reports only for our own code, from a
-        // file the user nobody can read.
-        std::ifstream suppressions(MAREVO_LEAK_SUPPRESSIONS);
-        ASSERT_TRUE(home->write("leaks.txt",
-                                std::string{std::istreambuf_iterator<char>(suppressions), {}}));
-        screen = std::make_unique<XvfbScreen>(screenWidth, screenHeight);
-        ASSERT_TRUE(screen->running());
-    }
-
-    std::vector<std::string> environment(std::vector<std::string> more = {}) const {
-        more.push_back("LSAN_OPTIONS=suppressions=" + home->path() + "/leaks.txt");
-        return more;
-    }
-
-    std::vector<std::string> saverCommand(std::vector<std::string> arguments) const {
-        arguments.insert(arguments.begin(), package->path(hackPath));
-        return arguments;
-    }
-
-    RgbImage screenshot(const std::string& name) {
-        const std::optional<RgbImage> shot =
-            takeScreenshot(*screen, testing::TempDir() + "marevo-daemon-" + name + ".png");
-        EXPECT_TRUE(shot.has_value()) << "the screen could not be read";
-        return shot.value_or(RgbImage{});
-    }
-
-    void xdotool(const std::vector<std::string>& arguments) {
-        std::vector<std::string> command{findTool("xdotool")};
-        command.insert(command.end(), arguments.begin(), arguments.end());
-        ASSERT_EQ(runTool(command, screen->display()), 0);
-    }
-
-    // The effect fitted into the window area, palette colours only, black bars.
-    static void expectEffect(const RgbImage& shot, int x, int y, int width, int height) {
-        static const std::set<std::uint32_t> palette = convertedPaletteColours(MAREVO_IMAGE_FILE);
-        expectEffectIn(shot, palette, 60u, x, y, width, height);
-    }
-
-    // The same on a screen of any depth, read at its visual's precision
-    // (the screenshot file is written at depth 24 only).
-    void expectEffectOnScreen(const std::string& name, int x, int y, int width, int height) {
-        if (depth == 24) return expectEffect(screenshot(name), x, y, width, height);
-        const std::optional<ScreenColours> shown = readScreen(*screen);
-        ASSERT_TRUE(shown.has_value()) << "the screen could not be read";
-        const RgbImage shot{shown->width, shown->height, shown->pixels};
-        // Fewer distinct colours where the fields are narrow.
-        expectEffectIn(shot, paletteAsShown(MAREVO_IMAGE_FILE, *shown), 30u, x, y, width, height);
-    }
-
-    static void expectEffectIn(const RgbImage& shot, const std::set<std::uint32_t>& palette,
-                               std::size_t fewestColours, int x, int y, int width, int height) {
-        ASSERT_GE(shot.width, x + width);
-        ASSERT_GE(shot.height, y + height);
-        const FittedFrame frame = examineFittedFrame(shot, x, y, width, height, palette);
-        EXPECT_EQ(frame.litBarPixels, 0) << "the bars are black";
-        EXPECT_EQ(frame.pixelsOutsidePalette, 0) << "every colour is one of the palette's";
-        EXPECT_GT(frame.distinctColours, fewestColours) << "a lit relief, not a flat frame";
-        EXPECT_GT(frame.litFramePixels, frame.framePixels / 10) << "the light spot shows";
-    }
-
-    std::unique_ptr<StagedPackage> package;
-    std::unique_ptr<TemporaryFolder> home;
-    std::unique_ptr<XvfbScreen> screen;
-    int depth = 24;  // of the screen
-};
-
-// The daemon's log names each hack it launches: pid and window.
-struct Launch {
-    int pid = 0;
-    unsigned long window = 0;
-};
-std::optional<Launch> launchIn(const std::string& log) {
-    static const std::regex forked(
-        R"(forked "[^"]*marevo[^"]*" in pid (\d+) on window (0x[0-9a-fA-F]+))");
-    std::smatch match;
-    if (!std::regex_search(log, match, forked)) return std::nullopt;
-    return Launch{std::stoi(match[1]), std::stoul(match[2], nullptr, 16)};
-}
 
 TEST_F(SaverUnderDaemons, XScreenSaverRunsItInItsOwnWindowAndEndsItOnAKey) {
     adoptOrphans();  // the daemon's launcher ends before the saver does
@@ -156,7 +63,7 @@ TEST_F(SaverUnderDaemons, XScreenSaverRunsItInItsOwnWindowAndEndsItOnAKey) {
 
     // Past the daemon's input grace a key unblanks: the daemon sends SIGTERM.
     xdotool({"key", "space"});
-    EXPECT_EQ(waitForDescendant(launch->pid, milliseconds(1000)), 0);
+    EXPECT_EQ(waitForDescendant(launch->pid, milliseconds(1000)), 128 + SIGTERM);
     const std::string log = daemon.errorOutput();
     EXPECT_EQ(log.find("X Error"), std::string::npos) << log;
     EXPECT_EQ(log.find("marevo:"), std::string::npos) << log;
@@ -266,7 +173,35 @@ INSTANTIATE_TEST_SUITE_P(Depths, SaverInAPlainWindow, testing::Values(24, 16, 8)
                              return "depth" + std::to_string(info.param);
                          });
 
-TEST_F(SaverUnderDaemons, EndSignalsEndItWithZeroAndSigusr1DoesNot) {
+// The shared memory segments a process made (MIT-SHM images) that still exist.
+int sharedSegmentsOf(int pid) {
+    std::ifstream table("/proc/sysvipc/shm");
+    std::string line;
+    std::getline(table, line);  // the heading
+    int count = 0;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string key, id, permissions, size;
+        int creator = 0;
+        fields >> key >> id >> permissions >> size >> creator;
+        count += creator == pid;
+    }
+    return count;
+}
+
+bool segmentsGoneWithin(int pid, milliseconds limit) {
+    const auto deadline = Clock::now() + limit;
+    while (sharedSegmentsOf(pid) > 0) {
+        if (Clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(milliseconds(5));
+    }
+    return true;
+}
+
+// An end signal ends it by that signal once it has cleaned up, as the
+// daemons' own hacks end: the shell sees 128 + the signal, and the images
+// it shared with the X server are gone.
+TEST_F(SaverUnderDaemons, EndSignalsEndItByTheSignalAndSigusr1DoesNot) {
     {
         // As soon as it listens, even before its first frame: a daemon's
         // preview ends a saver as quickly as it started it.
@@ -274,20 +209,68 @@ TEST_F(SaverUnderDaemons, EndSignalsEndItWithZeroAndSigusr1DoesNot) {
         Child saver(saverCommand({"-window-id", host.hexId()}), screen->display(), environment());
         ASSERT_TRUE(waitForSignalHandler(saver.pid(), SIGTERM, milliseconds(3000)));
         kill(saver.pid(), SIGTERM);
-        EXPECT_EQ(saver.waitForExit(milliseconds(1000)), 0);
+        EXPECT_EQ(saver.waitForExit(milliseconds(1000)), 128 + SIGTERM);
         EXPECT_EQ(saver.errorOutput(), "");
     }
-    for (const int signal : {SIGTERM, SIGINT}) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signal);
         PlainWindow host(screen->display(), 0, 0, 640, 360, 0x808080);
         Child saver(saverCommand({"-window-id", host.hexId()}), screen->display(), environment());
         ASSERT_FALSE(saver.waitForExit(milliseconds(800))) << saver.errorOutput();
+        EXPECT_GT(sharedSegmentsOf(saver.pid()), 0) << "it shares no images with the X server";
         kill(saver.pid(), SIGUSR1);
         ASSERT_FALSE(saver.waitForExit(milliseconds(300))) << "SIGUSR1 ended it";
-        kill(saver.pid(), signal);
-        EXPECT_EQ(saver.waitForExit(milliseconds(1000)), 0);
+        const int pid = saver.pid();
+        kill(pid, signal);
+        EXPECT_EQ(saver.waitForExit(milliseconds(1000)), 128 + signal);
         EXPECT_EQ(saver.errorOutput(), "");
+        EXPECT_TRUE(segmentsGoneWithin(pid, milliseconds(1000))) << "its shared memory stayed";
     }
+}
+
+// --help, -h and --version print one text and end with 0, with or without
+// a display, and open no window; the first of them counts.
+TEST_F(SaverUnderDaemons, HelpAndVersionPrintOneTextAndEndWithZeroWithoutAWindow) {
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--help"}, "Usage: marevo "},
+        {{"-h"}, "Usage: marevo "},
+        {{"--root", "-h", "--version"}, "Usage: marevo "},
+        {{"--version"}, "marevo 1."},
+        {{"/s", "--version", "--help"}, "marevo 1."},
+    };
+    WindowWatch watch(*screen);
+    for (const auto& [arguments, start] : cases) {
+        for (const std::string& display : {screen->display(), std::string()}) {
+            SCOPED_TRACE(testing::PrintToString(arguments) + " on \"" + display + "\"");
+            // Its standard output with its errors, into the file we read.
+            std::vector<std::string> command{"/bin/sh", "-c", "exec \"$0\" \"$@\" >&2"};
+            const std::vector<std::string> saver = saverCommand(arguments);
+            command.insert(command.end(), saver.begin(), saver.end());
+            Child child(command, display, environment());
+            EXPECT_EQ(child.waitForExit(milliseconds(3000)), 0);
+            const std::string text = child.errorOutput();
+            EXPECT_EQ(text.rfind(start, 0), 0u) << text;
+            EXPECT_EQ(text.find(start, 1), std::string::npos) << "more than one text: " << text;
+        }
+    }
+    EXPECT_EQ(watch.windowsCreated(), 0);
+}
+
+// Started by hand with --root, as the daemons' hacks are: on the root
+// window, with no window of its own.
+TEST_F(SaverUnderDaemons, RootWithoutXScreenSaverWindowDrawsOnTheRootWindow) {
+    WindowWatch watch(*screen);
+    Child saver(saverCommand({"--root"}), screen->display(), environment({"XSCREENSAVER_WINDOW"}));
+    ASSERT_FALSE(saver.waitForExit(milliseconds(1500))) << saver.errorOutput();
+    const RgbImage first = screenshot("root-1");
+    std::this_thread::sleep_for(milliseconds(500));
+    const RgbImage second = screenshot("root-2");
+    expectEffect(second, 0, 0, screenWidth, screenHeight);
+    EXPECT_GT(differingPixels(first, second, 0, 0, screenWidth, screenHeight), 10000) << "it moves";
+    EXPECT_EQ(watch.windowsCreated(), 0) << "a window of its own";
+    kill(saver.pid(), SIGTERM);
+    EXPECT_EQ(saver.waitForExit(milliseconds(1000)), 128 + SIGTERM);
+    EXPECT_EQ(saver.errorOutput(), "");
 }
 
 // How often the process's main thread has gone to sleep and been woken.
@@ -333,7 +316,7 @@ TEST_F(SaverUnderDaemons, AWindowNobodyCanSeeGetsNoFramesUntilItShowsAgain) {
     xdotool({"windowunmap", host.hexId()});
     std::this_thread::sleep_for(milliseconds(200));
     kill(saver.pid(), SIGTERM);
-    EXPECT_EQ(saver.waitForExit(milliseconds(1000)), 0);
+    EXPECT_EQ(saver.waitForExit(milliseconds(1000)), 128 + SIGTERM);
     EXPECT_EQ(saver.errorOutput(), "");
 }
 
@@ -356,7 +339,7 @@ TEST_F(SaverUnderDaemons, WithTheStandardDescriptorsClosedTheyHoldNothingOfItsOw
                   "/dev/null");
     }
     kill(child.pid(), SIGTERM);
-    EXPECT_EQ(child.waitForExit(milliseconds(1000)), 0);
+    EXPECT_EQ(child.waitForExit(milliseconds(1000)), 128 + SIGTERM);
 }
 
 TEST_F(SaverUnderDaemons, WhenTheXServerGoesItEndsWithOneLineAndTwo) {
@@ -396,9 +379,11 @@ struct BadWindowCase {
 TEST_F(SaverUnderDaemons, AWindowItCannotUseEndsItWithOneLineAndTwo) {
     PlainWindow other(screen->display(), 0, 0, 64, 36, 0);
     const BadWindowCase cases[] = {
-        {{"--window-id", "nope"}, ""}, {{"--window-id", "0x1"}, ""},  // no such window
-        {{"--window-id"}, ""},         {{"--root"}, ""},
-        {{"-root"}, "0x60000A junk"},  {{"--root", "--window-id", "12abc"}, other.hexId()},
+        {{"--window-id", "nope"}, ""},
+        {{"--window-id", "0x1"}, ""},  // no such window
+        {{"--window-id"}, ""},
+        {{"-root"}, "0x60000A junk"},
+        {{"--root", "--window-id", "12abc"}, other.hexId()},
     };
     for (const BadWindowCase& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments) +

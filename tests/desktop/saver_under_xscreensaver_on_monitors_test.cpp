@@ -6,6 +6,7 @@
 #include "tests/support/monitor_desktop.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <fstream>
 #include <iterator>
@@ -115,7 +116,7 @@ TEST_F(SaverUnderXScreenSaverOnMonitors, RunsOneSaverPerMonitorInItsOwnWindowAnd
     // A key unblanks: the daemon sends each saver SIGTERM.
     ASSERT_EQ(runTool({findTool("xdotool"), "key", "space"}, screen.name), 0);
     for (const Launch& launch : launches)
-        EXPECT_EQ(waitForDescendant(launch.pid, milliseconds(1000)), 0);
+        EXPECT_EQ(waitForDescendant(launch.pid, milliseconds(1000)), 128 + SIGTERM);
     const std::string log = daemon.errorOutput();
     EXPECT_EQ(log.find("X Error"), std::string::npos) << log;
     EXPECT_EQ(log.find("marevo:"), std::string::npos) << log;

@@ -20,7 +20,7 @@ const Area kWhole{0, 0, kWidth, kHeight};
 struct Frames {
     std::vector<std::uint8_t> frame = std::vector<std::uint8_t>(kWidth * kHeight, 7);
     std::vector<std::uint8_t> kept = frame;
-    platform::sdl::ChangedColumns columns;
+    platform::pixels::ChangedColumns columns;
     void set(int x, int y, std::uint8_t value) { frame[y * kWidth + x] = value; }
     std::vector<Area> parts(Area area = kWhole) {
         return keepChangedParts(frame.data(), kept.data(), kWidth, area, columns, 8, 32);

@@ -1,10 +1,10 @@
 // The window arguments of the saver daemons: which window, and which
 // arguments are left for the saver.
-#include "platform/hosted/window_arguments.h"
+#include "platform/entry/window_arguments.h"
 
 #include <gtest/gtest.h>
 
-namespace platform::hosted {
+namespace platform::entry {
 namespace {
 
 TEST(WindowIds, HexadecimalWithPrefixOrDecimalAndNothingElse) {
@@ -24,30 +24,34 @@ struct ArgumentCase {
     std::vector<std::string> arguments;
     const char* environmentWindow;
     std::optional<unsigned long> window;
+    bool rootWindow;
     bool problem;
     std::vector<std::string> rest;
 };
 
-TEST(WindowArguments, RootTakesTheEnvironmentsWindowAndWindowIdWins) {
+TEST(WindowArguments, RootTakesTheEnvironmentsWindowOrTheRootWindowAndWindowIdWins) {
     const ArgumentCase cases[] = {
-        {{}, nullptr, std::nullopt, false, {}},
-        {{"/s"}, "0x60000A", std::nullopt, false, {"/s"}},  // no --root: a window of our own
-        {{"--root"}, "0x60000A", 0x60000A, false, {}},
-        {{"-root"}, "4194305", 4194305, false, {}},
-        {{"--root", "--window-id", "0x2a00007"}, "0x60000A", 0x2a00007, false, {}},
-        {{"-window-id", "77", "-root"}, "0x60000A", 77, false, {}},
-        {{"/s", "--root", "x"}, "0x10", 0x10, false, {"/s", "x"}},
-        {{"--root"}, nullptr, std::nullopt, true, {}},
-        {{"--root"}, "", std::nullopt, true, {}},
-        {{"--root"}, "window", std::nullopt, true, {}},
-        {{"--window-id"}, "0x10", std::nullopt, true, {}},
-        {{"--root", "--window-id", "nope"}, "0x10", std::nullopt, true, {}},
+        {{}, nullptr, std::nullopt, false, false, {}},
+        {{"/s"}, "0x60000A", std::nullopt, false, false, {"/s"}},  // a window of our own
+        {{"--root"}, "0x60000A", 0x60000A, false, false, {}},
+        {{"-root"}, "4194305", 4194305, false, false, {}},
+        {{"--root", "--window-id", "0x2a00007"}, "0x60000A", 0x2a00007, false, false, {}},
+        {{"-window-id", "77", "-root"}, "0x60000A", 77, false, false, {}},
+        {{"/s", "--root", "x"}, "0x10", 0x10, false, false, {"/s", "x"}},
+        // Started by hand, as the daemons' hacks: on the root window.
+        {{"--root"}, nullptr, std::nullopt, true, false, {}},
+        {{"-root", "/s"}, "", std::nullopt, true, false, {"/s"}},
+        {{"--root", "--window-id", "77"}, nullptr, 77, false, false, {}},
+        {{"--root"}, "window", std::nullopt, false, true, {}},
+        {{"--window-id"}, "0x10", std::nullopt, false, true, {}},
+        {{"--root", "--window-id", "nope"}, "0x10", std::nullopt, false, true, {}},
     };
     for (const ArgumentCase& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments) + " with " +
                      (c.environmentWindow ? c.environmentWindow : "(unset)"));
         const WindowArguments result = takeWindowArguments(c.arguments, c.environmentWindow);
         EXPECT_EQ(result.window, c.window);
+        EXPECT_EQ(result.rootWindow, c.rootWindow);
         EXPECT_EQ(!result.problem.empty(), c.problem) << result.problem;
         if (!c.problem) {
             EXPECT_EQ(result.rest, c.rest);
@@ -80,4 +84,4 @@ TEST(WindowArguments, AProblemIsOneShortPrintableLineWhateverTheIdHolds) {
 }
 
 }  // namespace
-}  // namespace platform::hosted
+}  // namespace platform::entry

@@ -1,11 +1,11 @@
 // The shipped tables and renderer against the plain reference kept with the
 // benchmarks: the same bytes, for every moment and for images that push
 // every lookup to its limits.
-#include "bench/reference/reference_effect.h"
 #include "common/cpu.h"
 #include "effect/effect_tables.h"
 #include "effect/frame_renderer.h"
 #include "effect/image_resource.h"
+#include "effect/reference/reference_effect.h"
 #include "effect/row_passes.h"
 #include "resources/embedded_image.h"
 

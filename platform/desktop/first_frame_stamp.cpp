@@ -1,0 +1,31 @@
+#include "platform/desktop/first_frame_stamp.h"
+
+#include <cstdio>
+#include <ctime>
+
+namespace platform::desktop {
+namespace {
+
+bool measuring = false;
+long long framesShown = 0;
+timespec lastShown{};
+
+}  // namespace
+
+void stampFrames(bool wanted) { measuring = wanted; }
+
+void noteFrameShown() {
+    if (!measuring) return;
+    clock_gettime(CLOCK_REALTIME, &lastShown);
+    if (framesShown++ == 0)
+        std::fprintf(stderr, "marevo: first frame at %lld.%06ld\n",
+                     static_cast<long long>(lastShown.tv_sec), lastShown.tv_nsec / 1000);
+}
+
+void reportFramesShown() {
+    if (!measuring || framesShown == 0) return;
+    std::fprintf(stderr, "marevo: %lld frames shown, the last at %lld.%06ld\n", framesShown,
+                 static_cast<long long>(lastShown.tv_sec), lastShown.tv_nsec / 1000);
+}
+
+}  // namespace platform::desktop

@@ -1,0 +1,38 @@
+#include "platform/entry/chosen_host.h"
+
+#include "platform/hosted/hosted_host.h"
+#include "platform/sdl/sdl_host.h"
+#include "platform/wayland/wayland_host.h"
+
+namespace platform {
+namespace {
+
+Host* desktopHost = nullptr;
+
+wayland::Scaling waylandScaling(x11::Scaling scaling) {
+    switch (scaling) {
+        case x11::Scaling::byServer:
+            return wayland::Scaling::byCompositor;
+        case x11::Scaling::here:
+            return wayland::Scaling::here;
+        default:
+            return wayland::Scaling::suited;
+    }
+}
+
+}  // namespace
+
+void entry::chooseDesktopHost(const DesktopOptions& options) {
+    if (!options.waylandDisplay.empty() && !options.forceX11)
+        desktopHost =
+            &wayland::waylandHost(options.waylandDisplay, waylandScaling(options.scaling));
+    else
+        desktopHost = &sdl::sdlHost();
+}
+
+Host& host() {
+    if (Host* hosted = hosted::hostedHost()) return *hosted;
+    return desktopHost ? *desktopHost : sdl::sdlHost();
+}
+
+}  // namespace platform

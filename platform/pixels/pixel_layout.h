@@ -1,0 +1,28 @@
+// How a window's pixels hold colours: packed red, green and blue fields at
+// the masks of a true-colour visual, 1, 2 or 4 bytes per pixel; or an index
+// into a colormap of 256 entries that the saver fills with its palette.
+#pragma once
+
+#include <cstdint>
+
+namespace platform::pixels {
+
+struct PixelLayout {
+    enum class Kind { packed, indexed };
+    Kind kind = Kind::packed;
+    int bytesPerPixel = 4;
+    std::uint32_t redMask = 0xFF0000;
+    std::uint32_t greenMask = 0xFF00;
+    std::uint32_t blueMask = 0xFF;
+};
+
+// An 8-bit component as a field of `mask`'s width: its top bits where the
+// field is narrower, its bits repeated where it is wider (255 stays the
+// field's full value).
+std::uint32_t fieldOf(std::uint8_t component, std::uint32_t mask);
+
+// The pixel value of a colour in a packed layout.
+std::uint32_t packColour(const PixelLayout& layout, std::uint8_t red, std::uint8_t green,
+                         std::uint8_t blue);
+
+}  // namespace platform::pixels

@@ -1,0 +1,117 @@
+// The SDL host's frame scaling: where the frame lands, and that the fast
+// row paths give exactly the nearest-pixel frame without touching anything
+// outside the area they were asked to draw.
+#include "platform/pixels/frame_scaler.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+using platform::pixels::Area;
+using platform::pixels::fitFrame;
+using platform::pixels::FrameScaler;
+
+void expectArea(Area actual, Area expected) {
+    EXPECT_EQ(actual.x, expected.x);
+    EXPECT_EQ(actual.y, expected.y);
+    EXPECT_EQ(actual.width, expected.width);
+    EXPECT_EQ(actual.height, expected.height);
+}
+
+TEST(FitFrame, KeepsTheAspectWithBarsOnTheSidesThatDiffer) {
+    struct Case {
+        int windowWidth, windowHeight;
+        Area expected;
+    };
+    const Case cases[] = {
+        {640, 480, {0, 0, 640, 480}},      // the frame's own size
+        {1024, 768, {0, 0, 1024, 768}},    // same aspect: no bars
+        {1280, 720, {160, 0, 960, 720}},   // wide: bars left and right
+        {1280, 1024, {0, 32, 1280, 960}},  // tall: bars above and below
+        {1366, 768, {171, 0, 1024, 768}},  // odd bar widths: centred, rounded down
+        {320, 200, {26, 0, 267, 200}},     // smaller than the frame
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.windowWidth << "x" << c.windowHeight);
+        expectArea(fitFrame(640, 480, c.windowWidth, c.windowHeight), c.expected);
+    }
+    EXPECT_TRUE(fitFrame(640, 480, 0, 768).empty());
+    EXPECT_TRUE(fitFrame(0, 480, 1024, 768).empty());
+}
+
+// The frame every window pixel should show: the frame pixel nearest to
+// its centre.
+std::uint32_t expectedPixel(const std::vector<std::uint8_t>& frame, int width, int height,
+                            Area target, int x, int y) {
+    const int column = static_cast<int>((2LL * (x - target.x) + 1) * width / (2LL * target.width));
+    const int row = static_cast<int>((2LL * (y - target.y) + 1) * height / (2LL * target.height));
+    return 0xFF000000u | frame[static_cast<std::size_t>(row * width + column)];
+}
+
+TEST(FrameScaler, DrawsTheNearestPixelsOfTheAreaAndNothingElse) {
+    constexpr int width = 640;
+    constexpr int height = 480;
+    std::vector<std::uint8_t> frame(width * height);
+    for (std::size_t i = 0; i < frame.size(); ++i)
+        frame[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 24);
+    std::array<std::uint32_t, 256> colours{};
+    for (std::uint32_t i = 0; i < 256; ++i) colours[i] = 0xFF000000u | i;
+
+    struct Case {
+        int windowWidth, windowHeight;
+    };
+    // Enlarging by whole and broken factors, the frame's own size, and
+    // shrinking (which takes the plain per-pixel path).
+    const Case windows[] = {{1024, 768}, {1280, 720},  {1920, 1080}, {1283, 1001},
+                            {640, 480},  {3840, 2160}, {600, 400}};
+    // The whole frame, the part the saver presents, and a thin odd strip.
+    const Area areas[] = {{0, 0, width, height}, {2, 2, 636, 476}, {13, 7, 9, 3}};
+    constexpr std::uint32_t untouched = 0x12345678;
+    for (const Case& window : windows) {
+        const Area target = fitFrame(width, height, window.windowWidth, window.windowHeight);
+        FrameScaler scaler;
+        scaler.configure(width, height, target);
+        for (const Area& area : areas) {
+            SCOPED_TRACE(testing::Message()
+                         << window.windowWidth << "x" << window.windowHeight << " area " << area.x
+                         << "," << area.y << " " << area.width << "x" << area.height);
+            std::vector<std::uint32_t> pixels(
+                static_cast<std::size_t>(window.windowWidth) * window.windowHeight, untouched);
+            scaler.draw(frame.data(), width, area, colours, pixels.data(), window.windowWidth * 4L);
+            const Area drawn = scaler.windowAreaOf(area);
+            int wrong = 0;
+            for (int y = 0; y < window.windowHeight && wrong < 5; ++y) {
+                for (int x = 0; x < window.windowWidth && wrong < 5; ++x) {
+                    const bool inside = x >= drawn.x && x < drawn.x + drawn.width && y >= drawn.y &&
+                                        y < drawn.y + drawn.height;
+                    const std::uint32_t expected =
+                        inside ? expectedPixel(frame, width, height, target, x, y) : untouched;
+                    const std::uint32_t actual =
+                        pixels[static_cast<std::size_t>(y) * window.windowWidth + x];
+                    if (actual != expected) {
+                        ++wrong;
+                        ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex
+                                      << actual << ", expected " << expected;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(FrameScaler, WindowAreasOfNeighbouringFrameAreasMeetWithoutGapOrOverlap) {
+    FrameScaler scaler;
+    const Area target = fitFrame(640, 480, 1283, 1001);
+    scaler.configure(640, 480, target);
+    const Area left = scaler.windowAreaOf({0, 0, 317, 480});
+    const Area right = scaler.windowAreaOf({317, 0, 323, 480});
+    EXPECT_EQ(left.x, target.x);
+    EXPECT_EQ(left.x + left.width, right.x);
+    EXPECT_EQ(right.x + right.width, target.x + target.width);
+    EXPECT_TRUE(scaler.windowAreaOf({640, 0, 10, 480}).empty());  // beyond the frame
+}
+
+}  // namespace
