@@ -14,6 +14,7 @@ bash scripts/check_includes.sh
 
 source scripts/packages.sh
 bash scripts/install-deps.sh "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+bash scripts/install-deps.sh --no-install-recommends "${WAYLAND_TEST_PACKAGES[@]}"
 # npm (for the web tests' puppeteer-core) comes with a node of one's own, or
 # from Debian.
 command -v npm >/dev/null || bash scripts/install-deps.sh npm

@@ -64,8 +64,16 @@ ChildProcess startProcess(const std::vector<std::string>& argv, const ProcessSet
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     const char* sink = setup.outputFile.empty() ? "/dev/null" : setup.outputFile.c_str();
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, sink, O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (setup.inputFrom >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, setup.inputFrom, 0);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    }
+    if (setup.outputTo >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, setup.outputTo, 1);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 1, sink, O_WRONLY | O_CREAT | O_APPEND, 0644);
+    }
     if (setup.errorFile.empty()) {
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
     } else {

@@ -26,6 +26,10 @@ struct ProcessSetup {
     std::string errorFile;
     // Descriptors the child keeps open.
     std::vector<int> inherited;
+    // Standard input from this descriptor (a pipe's end) instead of
+    // /dev/null, and standard output into this one instead of outputFile.
+    int inputFrom = -1;
+    int outputTo = -1;
 };
 
 // argv[0] is the program's path. The child runs in a process group of its

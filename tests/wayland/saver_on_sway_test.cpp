@@ -1,0 +1,308 @@
+// The saver end to end on a headless sway of its own: one output, two of
+// different sizes (1280 x 720, and 1024 x 768 right of it), outputs added
+// and switched off while it runs, keyboards and pointers made before and
+// after it starts, its surface hidden, the compositor killed under it,
+// swayidle starting it, and the X route through Xwayland; and the saver
+// where no compositor listens.
+#include "tests/support/wayland/virtual_input.h"
+#include "tests/support/wayland/wayland_desktop.h"
+#include "tests/wayland/wayland_saver.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace wayland_test;
+
+constexpr auto saverUpLimit = 15s;
+constexpr auto endsLimit = 1000ms;
+constexpr std::uint32_t kSpaceKey = 57;  // evdev
+
+// A process's CPU time so far, all its threads.
+std::uint64_t cpuNanoseconds(int pid) {
+    std::uint64_t total = 0;
+    std::error_code ignored;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks, ignored)) {
+        std::ifstream in(task.path() / "schedstat");
+        std::uint64_t running = 0;
+        if (in >> running) total += running;
+    }
+    return total;
+}
+
+class SaverOnSway : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!MAREVO_NATIVE_WAYLAND) GTEST_SKIP() << "the saver is built without its Wayland host";
+        std::string missing = missingCompositor(Compositor::sway);
+        for (const char* tool : {"Xwayland", "xhost"})
+            if (missing.empty() && withXwayland() && programPath(tool).empty())
+                missing = std::string(tool) + " is not installed";
+        if (!missing.empty()) GTEST_SKIP() << "sway tests skipped: " << missing;
+        const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        logDir = std::string(MAREVO_WAYLAND_LOGS) + "/" + name;
+        std::filesystem::remove_all(logDir);
+        std::filesystem::create_directories(logDir);
+        DesktopShape shape;
+        shape.withXwayland = withXwayland();
+        startWaylandDesktop(desktop, Compositor::sway, shape, logDir);
+        palette = saverPalette();
+    }
+
+    virtual bool withXwayland() const { return false; }
+
+    void TearDown() override {
+        keyboard.reset();
+        pointer.reset();
+        killProcess(saver);
+        stopWaylandDesktop(desktop);
+    }
+
+    int layoutWidth() const {
+        int right = 0;
+        for (const OutputArea& output : desktop.outputs)
+            right = std::max(right, output.x + output.width);
+        return right;
+    }
+    int layoutHeight() const {
+        int bottom = 0;
+        for (const OutputArea& output : desktop.outputs)
+            bottom = std::max(bottom, output.y + output.height);
+        return bottom;
+    }
+
+    // A pointer resting at (x, y) of the layout.
+    void makePointerAt(int x, int y) {
+        pointer = std::make_unique<VirtualPointer>(socketPath(desktop));
+        ASSERT_TRUE(pointer->ready()) << "no virtual pointer";
+        ASSERT_TRUE(pointer->moveTo(x, y, layoutWidth(), layoutHeight()));
+    }
+    void makeKeyboard() {
+        keyboard = std::make_unique<VirtualKeyboard>(socketPath(desktop));
+        ASSERT_TRUE(keyboard->ready()) << "no virtual keyboard";
+    }
+
+    bool startSaverAndWaitForFrames() {
+        saver = startSaver(desktop, logDir);
+        return waitUntilDrawing(desktop, palette, saver, saverUpLimit);
+    }
+
+    // Each output shows a lit relief in palette colours only, black bars (so
+    // no pointer over them either), and a frame that moves.
+    void expectMovingFrames() {
+        const std::vector<OutputView> first = examineOutputs(desktop, palette, logDir);
+        ASSERT_EQ(first.size(), desktop.outputs.size());
+        std::vector<OutputView> later;
+        const auto deadline = Clock::now() + 3s;
+        bool allMoved = false;
+        while (!allMoved && Clock::now() < deadline) {
+            later = examineOutputs(desktop, palette);
+            allMoved = true;
+            for (std::size_t i = 0; i < first.size(); ++i)
+                allMoved = allMoved && framesDiffer(first[i], later[i]) > 1000;
+        }
+        for (std::size_t i = 0; i < first.size(); ++i) {
+            SCOPED_TRACE(desktop.outputs[i].name + " (screenshots in " + logDir + ")");
+            EXPECT_EQ(first[i].litOutside, 0) << "the bars are black, no pointer shows";
+            EXPECT_EQ(first[i].foreignPixels, 0) << "every colour is one of the palette's";
+            EXPECT_GT(first[i].distinctColours, 60) << "a lit relief, not a flat frame";
+            EXPECT_GT(framesDiffer(first[i], later[i]), 1000) << "the frame moves";
+        }
+    }
+
+    void expectAKeyEndsItWithZero() {
+        const auto pressed = Clock::now();
+        ASSERT_TRUE(keyboard->tap(kSpaceKey));
+        const auto status = waitForExit(saver, 5s);
+        ASSERT_TRUE(status.has_value()) << "a key did not end the saver";
+        EXPECT_EQ(*status, 0);
+        EXPECT_LT(Clock::now() - pressed, endsLimit);
+    }
+
+    WaylandDesktop desktop;
+    ChildProcess saver;
+    std::unique_ptr<VirtualKeyboard> keyboard;
+    std::unique_ptr<VirtualPointer> pointer;
+    std::set<std::uint32_t> palette;
+    std::string logDir;
+};
+
+TEST_F(SaverOnSway, FillsTheOutputWithTheFrameFittedNoPointerUntilAKey) {
+    // The pointer rests in what becomes the left bar: it must not show there.
+    makePointerAt(20, 360);
+    makeKeyboard();
+    ASSERT_TRUE(startSaverAndWaitForFrames()) << "no frame on the output; see " << logDir;
+    expectMovingFrames();
+    expectAKeyEndsItWithZero();
+}
+
+TEST_F(SaverOnSway, FillsTwoOutputsOfDifferentSizesAndAOnePixelMoveEndsIt) {
+    ASSERT_TRUE(addOutput(desktop, 1024, 768));
+    makePointerAt(1280 + 300, 300);
+    ASSERT_TRUE(startSaverAndWaitForFrames()) << "no frame on both outputs; see " << logDir;
+    expectMovingFrames();
+    // The place under the pointer when the surfaces appeared is the first
+    // position; a move of one pixel from there ends it.
+    const auto moved = Clock::now();
+    ASSERT_TRUE(pointer->moveBy(1, 0));
+    const auto status = waitForExit(saver, 5s);
+    ASSERT_TRUE(status.has_value()) << "a one-pixel move did not end the saver";
+    EXPECT_EQ(*status, 0);
+    EXPECT_LT(Clock::now() - moved, endsLimit);
+}
+
+TEST_F(SaverOnSway, AKeyboardMadeAfterItStartsEndsIt) {
+    makeKeyboard();  // held from before the start, then pulled out
+    ASSERT_TRUE(startSaverAndWaitForFrames()) << "no frame on the output; see " << logDir;
+    keyboard.reset();
+    makeKeyboard();
+    ASSERT_FALSE(waitForExit(saver, 300ms).has_value()) << "keyboards coming and going ended it";
+    expectMovingFrames();
+    expectAKeyEndsItWithZero();
+}
+
+TEST_F(SaverOnSway, APointerMadeAfterItStartsEndsItByAOnePixelMove) {
+    ASSERT_TRUE(startSaverAndWaitForFrames()) << "no frame on the output; see " << logDir;
+    pointer = std::make_unique<VirtualPointer>(socketPath(desktop));
+    ASSERT_TRUE(pointer->ready()) << "no virtual pointer";
+    ASSERT_FALSE(waitForExit(saver, 300ms).has_value()) << "a pointer appearing ended it";
+    expectMovingFrames();  // the pointer, where it appeared, is hidden too
+    const auto moved = Clock::now();
+    ASSERT_TRUE(pointer->moveBy(1, 0));
+    const auto status = waitForExit(saver, 5s);
+    ASSERT_TRUE(status.has_value()) << "a one-pixel move of the new pointer did not end the saver";
+    EXPECT_EQ(*status, 0);
+    EXPECT_LT(Clock::now() - moved, endsLimit);
+}
+
+TEST_F(SaverOnSway, AnOutputAddedAndSwitchedOffWhileItRunsIsServed) {
+    makeKeyboard();
+    ASSERT_TRUE(startSaverAndWaitForFrames()) << "no frame on the output; see " << logDir;
+    ASSERT_TRUE(addOutput(desktop, 1024, 768));
+    ASSERT_TRUE(waitUntilDrawing(desktop, palette, saver, 5s))
+        << "no frame on the added output; see " << logDir;
+    expectMovingFrames();
+    ASSERT_TRUE(
+        runClientTool(desktop, {programPath("swaymsg"), "output", "HEADLESS-2", "disable"}));
+    desktop.outputs.pop_back();
+    ASSERT_FALSE(waitForExit(saver, 300ms).has_value()) << "ended when an output went";
+    expectMovingFrames();
+    expectAKeyEndsItWithZero();
+}
+
+TEST_F(SaverOnSway, TheCompositorKilledEndsItWithTwoAndOneLine) {
+    ASSERT_TRUE(startSaverAndWaitForFrames()) << "no frame on the output; see " << logDir;
+    const auto killed = Clock::now();
+    ASSERT_EQ(kill(compositorPid(desktop), SIGKILL), 0);
+    const auto status = waitForExit(saver, 5s);
+    ASSERT_TRUE(status.has_value()) << "still running without its compositor";
+    EXPECT_EQ(*status, 2);
+    EXPECT_LT(Clock::now() - killed, endsLimit);
+    EXPECT_EQ(linesOf(logDir + "/saver.err").size(), 1u) << "one line on standard error";
+}
+
+TEST_F(SaverOnSway, HiddenItHandsOverNoFramesNorSpinsAndResumesWhenShown) {
+    makeKeyboard();
+    saver = startSaver(desktop, logDir, {"WAYLAND_DEBUG=client"});
+    ASSERT_TRUE(waitUntilDrawing(desktop, palette, saver, saverUpLimit))
+        << "no frame on the output; see " << logDir;
+    const std::string log = logDir + "/saver.err";
+    const auto workspace = [&](const char* name) {
+        return runClientTool(desktop, {programPath("swaymsg"), "workspace", name});
+    };
+    // On another workspace its surface is not shown: sway sends it no frame
+    // callbacks after the one perhaps under way, so it hands over no more
+    // frames, and its bounded wait must not spin (that would take most of a
+    // core over this half second).
+    ASSERT_TRUE(workspace("2"));
+    const int commitsBefore = requestsIn(log).commits;
+    const std::uint64_t cpuBefore = cpuNanoseconds(saver.pid);
+    const auto start = Clock::now();
+    ASSERT_FALSE(waitForExit(saver, 500ms).has_value()) << "ended while hidden";
+    const double share =
+        static_cast<double>(cpuNanoseconds(saver.pid) - cpuBefore) /
+        std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
+    EXPECT_LE(requestsIn(log).commits - commitsBefore, 2) << "frames handed over while hidden";
+    EXPECT_LT(share, 0.25) << "CPU share of one core while hidden";
+    ASSERT_TRUE(workspace("1"));
+    ASSERT_TRUE(waitUntilDrawing(desktop, palette, saver, 5s)) << "no frame once shown again";
+    expectMovingFrames();
+    expectAKeyEndsItWithZero();
+}
+
+// With both displays named, MAREVO_DESKTOP=x11 takes the X route: the
+// frame through Xwayland, and a key still ends it.
+class SaverThroughXwayland : public SaverOnSway {
+protected:
+    bool withXwayland() const override { return true; }
+};
+
+TEST_F(SaverThroughXwayland, IsChosenByTheVariableAndShowsTheFrameUntilAKey) {
+    makeKeyboard();
+    saver = startSaver(desktop, logDir, {"DISPLAY=" + desktop.xDisplay, "MAREVO_DESKTOP=x11"});
+    ASSERT_TRUE(waitUntilDrawing(desktop, palette, saver, saverUpLimit))
+        << "no frame through Xwayland; see " << logDir;
+    const OutputView seen = examineOutputs(desktop, palette, logDir).front();
+    EXPECT_EQ(seen.litOutside, 0) << "the bars are black";
+    EXPECT_EQ(seen.foreignPixels, 0) << "every colour is one of the palette's";
+    expectAKeyEndsItWithZero();
+}
+
+// What a sway user's configuration runs: `swayidle -w timeout N marevo`.
+TEST_F(SaverOnSway, SwayidleStartsItAfterTheTimeoutAndAKeyEndsIt) {
+    const std::string swayidle = programPath("swayidle");
+    if (swayidle.empty()) GTEST_SKIP() << "swayidle is not installed";
+    makeKeyboard();
+    ProcessSetup setup;
+    setup.environment = clientEnvironment(desktop);
+    setup.environment.push_back("LSAN_OPTIONS=suppressions=" MAREVO_LEAK_SUPPRESSIONS);
+    setup.unset = {"DISPLAY"};
+    setup.outputFile = logDir + "/swayidle.log";
+    const auto started = Clock::now();
+    ChildProcess idle = startProcess({swayidle, "-w", "timeout", "1", MAREVO_PROGRAM}, setup);
+    const bool drawing = waitUntilDrawing(desktop, palette, idle, saverUpLimit);
+    const auto shown = Clock::now();
+    // The saver is swayidle's descendant: found by name, watched through /proc.
+    const int saverPid = descendantNamed(idle.pid, "marevo");
+    EXPECT_TRUE(drawing) << "swayidle did not start the saver; see " << logDir;
+    EXPECT_GE(shown - started, 1s) << "started before the timeout";
+    if (drawing) {
+        ASSERT_GT(saverPid, 0);
+        const auto pressed = Clock::now();
+        ASSERT_TRUE(keyboard->tap(kSpaceKey));
+        while (!processEnded(saverPid) && Clock::now() - pressed < 5s)
+            std::this_thread::sleep_for(5ms);
+        EXPECT_TRUE(processEnded(saverPid)) << "a key did not end the saver";
+        EXPECT_LT(Clock::now() - pressed, endsLimit);
+    }
+    stopProcess(idle, 2s);
+}
+
+// Nothing listens where WAYLAND_DISPLAY points: one line, and 0, as on X.
+TEST(SaverWithoutCompositor, SaysSoInOneLineAndEndsWithZero) {
+    if (!MAREVO_NATIVE_WAYLAND) GTEST_SKIP() << "the saver is built without its Wayland host";
+    const std::string logDir = std::string(MAREVO_WAYLAND_LOGS) + "/NoCompositor";
+    std::filesystem::create_directories(logDir);
+    WaylandDesktop nowhere;
+    nowhere.runtimeDir = logDir;
+    nowhere.socket = "no-such-wayland-socket";
+    ChildProcess saver = startSaver(nowhere, logDir);
+    const auto status = waitForExit(saver, 10s);
+    killProcess(saver);
+    ASSERT_TRUE(status.has_value()) << "still running without a compositor";
+    EXPECT_EQ(*status, 0);
+    const std::vector<std::string> lines = linesOf(logDir + "/saver.err");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("no-such-wayland-socket"), std::string::npos) << lines[0];
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+#include "tests/wayland/wayland_saver.h"
+
+#include "tests/support/image_palette.h"
+
+#include <fstream>
+#include <thread>
+
+namespace wayland_test {
+
+std::set<std::uint32_t> saverPalette() {
+    const auto entries = convertedPalette(MAREVO_IMAGE_FILE);
+    return {entries.begin(), entries.end()};
+}
+
+ChildProcess startSaver(const WaylandDesktop& desktop, const std::string& logDir,
+                        const std::vector<std::string>& extra) {
+    ProcessSetup setup;
+    setup.environment = clientEnvironment(desktop);
+    setup.environment.push_back("LSAN_OPTIONS=suppressions=" MAREVO_LEAK_SUPPRESSIONS);
+    setup.environment.insert(setup.environment.end(), extra.begin(), extra.end());
+    setup.unset = {"DISPLAY"};
+    setup.outputFile = logDir + "/saver.out";
+    setup.errorFile = logDir + "/saver.err";
+    return startProcess({MAREVO_PROGRAM}, setup);
+}
+
+std::vector<OutputView> examineOutputs(const WaylandDesktop& desktop,
+                                       const std::set<std::uint32_t>& palette,
+                                       const std::string& keepIn) {
+    std::vector<OutputView> seen;
+    for (const OutputArea& output : desktop.outputs) {
+        const RgbImage shot = captureOutput(desktop, output.name);
+        if (!keepIn.empty()) writePng(shot, keepIn + "/" + output.name + ".png");
+        seen.push_back(examineOutput(shot, palette));
+    }
+    return seen;
+}
+
+bool waitUntilDrawing(const WaylandDesktop& desktop, const std::set<std::uint32_t>& palette,
+                      ChildProcess& saver, std::chrono::milliseconds limit) {
+    const auto deadline = Clock::now() + limit;
+    while (Clock::now() < deadline && isRunning(saver)) {
+        bool allDrawing = true;
+        for (const OutputView& view : examineOutputs(desktop, palette))
+            allDrawing = allDrawing && view.distinctColours >= 32;
+        if (allDrawing) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+Requests requestsIn(const std::string& log) {
+    Requests seen;
+    std::set<std::string> attached;  // surfaces with a buffer since their last commit
+    for (const std::string& line : linesOf(log)) {
+        const std::size_t at = line.find("wl_surface@");
+        const std::string surface =
+            at == std::string::npos ? "" : line.substr(at, line.find('.', at) - at);
+        if (line.rfind("[", 0) != 0) {
+            ++seen.otherLines;
+        } else if (line.find("wl_pointer@") != std::string::npos &&
+                   line.find(".enter(") != std::string::npos) {
+            ++seen.pointerEnters;
+        } else if (line.find(".set_cursor(") != std::string::npos &&
+                   line.find(", nil,") != std::string::npos) {
+            ++seen.pointerHidden;
+        } else if (line.find(".set_fullscreen(") != std::string::npos) {
+            ++seen.fullscreen;
+        } else if (surface.empty()) {
+            continue;
+        } else if (line.find(surface + ".attach(") != std::string::npos) {
+            attached.insert(surface);
+        } else if (line.find(surface + ".commit()") != std::string::npos &&
+                   attached.erase(surface) == 1) {
+            ++seen.commits;
+            seen.surfacesShown.insert(surface);
+        }
+    }
+    return seen;
+}
+
+std::vector<std::string> linesOf(const std::string& file) {
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+}  // namespace wayland_test

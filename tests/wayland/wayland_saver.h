@@ -1,0 +1,49 @@
+// The saver run as a client of a test's Wayland desktop, and what its
+// outputs show.
+#pragma once
+
+#include "tests/support/wayland/wayland_desktop.h"
+#include "tests/wayland/output_view.h"
+
+#include <chrono>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace wayland_test {
+
+using Clock = std::chrono::steady_clock;
+
+// The converted palette of the saver's image.
+std::set<std::uint32_t> saverPalette();
+
+// Starts the saver natively on the desktop (DISPLAY unset). Standard error
+// goes to errorFile on its own; extra: further NAME=value entries.
+ChildProcess startSaver(const WaylandDesktop& desktop, const std::string& logDir,
+                        const std::vector<std::string>& extra = {});
+
+// Screenshots of every output of the desktop, each judged.
+std::vector<OutputView> examineOutputs(const WaylandDesktop& desktop,
+                                       const std::set<std::uint32_t>& palette,
+                                       const std::string& keepIn = "");
+
+// Waits until every output shows a lit relief (while running stays true).
+bool waitUntilDrawing(const WaylandDesktop& desktop, const std::set<std::uint32_t>& palette,
+                      ChildProcess& saver, std::chrono::milliseconds limit);
+
+// What the saver's protocol log (WAYLAND_DEBUG=client, on its standard
+// error) shows so far.
+struct Requests {
+    int fullscreen = 0;                   // xdg_toplevel.set_fullscreen
+    int commits = 0;                      // wl_surface.commit after an attach: frames handed over
+    int pointerEnters = 0;                // wl_pointer.enter events
+    int pointerHidden = 0;                // wl_pointer.set_cursor with no surface
+    int otherLines = 0;                   // lines that are not the protocol log's
+    std::set<std::string> surfacesShown;  // "wl_surface@N" of every frame handed over
+};
+Requests requestsIn(const std::string& log);
+
+// The lines of a text file.
+std::vector<std::string> linesOf(const std::string& file);
+
+}  // namespace wayland_test
