@@ -9,6 +9,12 @@
 #   - frame rate: marevo's own count of frames shown; bumps' count of frame
 #     waits (its pselect per frame, counted with strace before the rounds,
 #     while its -delay is set so that it runs at marevo's rate).
+#   - wake-ups per frame: the program's voluntary context switches (every
+#     time it blocked and was woken, all its threads) over the measured
+#     seconds, divided by the frames shown in them.
+#   - system calls per frame: from a separate run under `strace -c -f`
+#     after the rounds (tracing slows every call, so never in the rounds),
+#     with the calls that failed and the most frequent calls named.
 #   - marevo's time to first frame (from just before launch until its first
 #     frame reached the X server) and peak memory (VmHWM).
 #   - where perf is installed: the share of marevo's own CPU spent outside
@@ -34,7 +40,7 @@ set -euo pipefail
 
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 program="$root/build/native/marevo"
-sizes="1024x768 1920x1080"
+sizes="1024x768 1280x720 1920x1080"
 seconds=10
 rounds=3
 hosted=""
@@ -85,16 +91,19 @@ start_xvfb() {
 
 stop() { kill "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
 
+# Times the process blocked and was woken again, all its threads.
+wakeups() { cat /proc/"$1"/task/*/status | awk '/^voluntary_ctxt_switches:/ { sum += $2 } END { print sum + 0 }'; }
+
 # Measures the program running since `started` for the seconds; appends
-# "own x" (percent of one core) to the file.
+# "own x wake-ups" (percent of one core, wake-ups a second) to the file.
 measure_cpu() {
   local pid=$1 file=$2
-  local s0 x0 t0 s1 x1 t1
-  s0=$(cpu_ns "$pid"); x0=$(cpu_ns "$xvfb_pid"); t0=$(now)
+  local s0 x0 w0 t0 s1 x1 w1 t1
+  s0=$(cpu_ns "$pid"); x0=$(cpu_ns "$xvfb_pid"); w0=$(wakeups "$pid"); t0=$(now)
   sleep "$seconds"
-  s1=$(cpu_ns "$pid"); x1=$(cpu_ns "$xvfb_pid"); t1=$(now)
-  awk -v s0="$s0" -v s1="$s1" -v x0="$x0" -v x1="$x1" -v t0="$t0" -v t1="$t1" \
-      'BEGIN { w = t1 - t0; printf "%.3f %.3f\n", (s1 - s0) / 1e7 / w, (x1 - x0) / 1e7 / w }' >> "$file"
+  s1=$(cpu_ns "$pid"); x1=$(cpu_ns "$xvfb_pid"); w1=$(wakeups "$pid"); t1=$(now)
+  awk -v s0="$s0" -v s1="$s1" -v x0="$x0" -v x1="$x1" -v w0="$w0" -v w1="$w1" -v t0="$t0" -v t1="$t1" \
+      'BEGIN { w = t1 - t0; printf "%.3f %.3f %.1f\n", (s1 - s0) / 1e7 / w, (x1 - x0) / 1e7 / w, (w1 - w0) / w }' >> "$file"
 }
 
 # One marevo round at the size: CPU, first frame, frame rate, peak memory.
@@ -189,6 +198,33 @@ host_share() {
     awk '/renderFrame/ && $1 ~ /%$/ && !done { gsub("%", "", $1); print 100 - $1; done = 1 }'
 }
 
+# marevo's system calls per frame, from `strace -c -f` over two seconds at
+# the frame rate: "calls failed top-calls" (the top calls as name=count,
+# per frame, failures after a slash).
+system_calls() {
+  local size=$1 rate=$2 pid
+  start_xvfb "$size"
+  DISPLAY="$display" WAYLAND_DISPLAY= "$program" 2>/dev/null &
+  pid=$!
+  sleep 1.5
+  timeout -s INT 2 strace -q -c -f -S calls -p "$pid" -o "$work/calls" >/dev/null 2>&1 || true
+  DISPLAY="$display" xdotool key space
+  wait "$pid" 2>/dev/null || true
+  stop "$xvfb_pid"
+  # strace -c's table: % time, seconds, usecs/call, calls, [errors,] name.
+  awk -v frames="$(awk -v r="$rate" 'BEGIN { print r * 2 }')" '
+    $1 ~ /^[0-9.]+$/ && NF >= 5 && $NF != "total" {
+      errors = (NF == 6) ? $5 : 0
+      line[++n] = sprintf("%s=%.1f", $NF, $4 / frames) (errors ? sprintf("/%.1f", errors / frames) : "")
+    }
+    $NF == "total" { calls = $4; failed = (NF == 6) ? $5 : 0 }
+    END {
+      top = ""
+      for (i = 1; i <= n && i <= 4; ++i) top = top (i > 1 ? "," : "") line[i]
+      printf "%.1f %.1f %s\n", calls / frames, failed / frames, top
+    }' "$work/calls"
+}
+
 for size in $sizes; do
   tag=${size/x/-}
   echo "== $size: calibrating bumps to marevo's rate" >&2
@@ -203,54 +239,67 @@ for size in $sizes; do
     run_bumps "$size" "$tag" "$delay"
   done
   host=$(host_share "$size")
+  m_fps=$(median < "$work/marevo-$tag-fps")
+  read -r calls failed top_calls < <(system_calls "$size" "$m_fps")
   m_own=$(cut -d' ' -f1 "$work/marevo-$tag" | median)
   m_x=$(cut -d' ' -f2 "$work/marevo-$tag" | median)
+  m_wake=$(cut -d' ' -f3 "$work/marevo-$tag" | median)
   b_own=$(cut -d' ' -f1 "$work/bumps-$tag" | median)
   b_x=$(cut -d' ' -f2 "$work/bumps-$tag" | median)
+  b_wake=$(cut -d' ' -f3 "$work/bumps-$tag" | median)
   awk -v size="$size" -v rounds="$rounds" -v seconds="$seconds" -v m_own="$m_own" -v m_x="$m_x" \
       -v b_own="$b_own" -v b_x="$b_x" -v delay="$delay" -v b_fps="$bumps_fps" \
-      -v m_fps="$(median < "$work/marevo-$tag-fps")" -v first="$(median < "$work/marevo-$tag-first")" \
+      -v m_wake="$m_wake" -v b_wake="$b_wake" -v calls="$calls" -v failed="$failed" \
+      -v top_calls="$top_calls" \
+      -v m_fps="$m_fps" -v first="$(median < "$work/marevo-$tag-first")" \
       -v memory="$(median < "$work/marevo-$tag-memory")" -v host="$host" \
       -v rows_m="$(tr '\n' ';' < "$work/marevo-$tag")" -v rows_b="$(tr '\n' ';' < "$work/bumps-$tag")" 'BEGIN {
     printf "screen %s (Xvfb, 24-bit), medians of %d interleaved rounds of %d s\n", size, rounds, seconds
-    printf "  %-8s %6s %8s %8s %8s\n", "", "fps", "own %", "X %", "total %"
-    printf "  %-8s %6.1f %8.2f %8.2f %8.2f\n", "marevo", m_fps, m_own, m_x, m_own + m_x
-    printf "  %-8s %6d %8.2f %8.2f %8.2f   (-delay %d)\n", "bumps", b_fps, b_own, b_x, b_own + b_x, delay
+    printf "  %-8s %6s %8s %8s %8s %8s\n", "", "fps", "own %", "X %", "total %", "wake/f"
+    printf "  %-8s %6.1f %8.2f %8.2f %8.2f %8.2f\n", "marevo", m_fps, m_own, m_x, m_own + m_x,
+           m_wake / m_fps
+    printf "  %-8s %6d %8.2f %8.2f %8.2f %8.2f   (-delay %d)\n", "bumps", b_fps, b_own, b_x, b_own + b_x,
+           b_fps ? b_wake / b_fps : 0, delay
     printf "  ratio marevo / bumps: own %.2f, X %.2f, total %.2f\n", m_own / b_own, m_x / b_x,
            (m_own + m_x) / (b_own + b_x)
     printf "  marevo: time to first frame %.0f ms, peak memory %.1f MiB, host part of its own CPU %s%%\n",
            first, memory, host
-    printf "  rounds (own X): marevo %s bumps %s\n", rows_m, rows_b
+    printf "  marevo: %s system calls a frame, %s of them failed; most: %s (per frame/failed)\n",
+           calls, failed, top_calls
+    printf "  rounds (own%% X%% wake-ups/s): marevo %s bumps %s\n", rows_m, rows_b
   }'
   if [ -n "$hosted" ]; then
     h_own=$(cut -d' ' -f1 "$work/marevo-$tag-hosted" | median)
     h_x=$(cut -d' ' -f2 "$work/marevo-$tag-hosted" | median)
-    awk -v m_own="$m_own" -v m_x="$m_x" -v h_own="$h_own" -v h_x="$h_x" \
+    h_wake=$(cut -d' ' -f3 "$work/marevo-$tag-hosted" | median)
+    awk -v m_own="$m_own" -v m_x="$m_x" -v h_own="$h_own" -v h_x="$h_x" -v h_wake="$h_wake" \
         -v h_fps="$(median < "$work/marevo-$tag-hosted-fps")" \
         -v first="$(median < "$work/marevo-$tag-hosted-first")" \
         -v memory="$(median < "$work/marevo-$tag-hosted-memory")" \
         -v end="$(median < "$work/marevo-$tag-hosted-end")" \
         -v rows_h="$(tr '\n' ';' < "$work/marevo-$tag-hosted")" 'BEGIN {
-      printf "  hosted   %6.1f %8.2f %8.2f %8.2f   (in the root window it is handed)\n", h_fps, h_own, h_x,
-             h_own + h_x
+      printf "  hosted   %6.1f %8.2f %8.2f %8.2f %8.2f   (in the root window it is handed)\n", h_fps,
+             h_own, h_x, h_own + h_x, h_wake / h_fps
       printf "  ratio hosted / own window: own %.2f, X %.2f, total %.2f\n", h_own / m_own, h_x / m_x,
              (h_own + h_x) / (m_own + m_x)
       printf "  hosted: time to first frame %.0f ms, peak memory %.1f MiB, end on SIGTERM %.0f ms\n",
              first, memory, end
-      printf "  rounds (own X): hosted %s\n", rows_h
+      printf "  rounds (own%% X%% wake-ups/s): hosted %s\n", rows_h
     }'
   fi
   for present in $presents; do
     p_own=$(cut -d' ' -f1 "$work/marevo-$tag-$present" | median)
     p_x=$(cut -d' ' -f2 "$work/marevo-$tag-$present" | median)
+    p_wake=$(cut -d' ' -f3 "$work/marevo-$tag-$present" | median)
     awk -v present="$present" -v p_own="$p_own" -v p_x="$p_x" -v b_own="$b_own" -v b_x="$b_x" \
+        -v p_wake="$p_wake" \
         -v p_fps="$(median < "$work/marevo-$tag-$present-fps")" \
         -v rows_p="$(tr '\n' ';' < "$work/marevo-$tag-$present")" 'BEGIN {
-      printf "  %-8s %6.1f %8.2f %8.2f %8.2f   (MAREVO_PRESENT=%s)\n", present, p_fps, p_own, p_x,
-             p_own + p_x, present
+      printf "  %-8s %6.1f %8.2f %8.2f %8.2f %8.2f   (MAREVO_PRESENT=%s)\n", present, p_fps, p_own,
+             p_x, p_own + p_x, p_wake / p_fps, present
       printf "  ratio %s / bumps: own %.2f, X %.2f, total %.2f\n", present, p_own / b_own, p_x / b_x,
              (p_own + p_x) / (b_own + b_x)
-      printf "  rounds (own X): %s %s\n", present, rows_p
+      printf "  rounds (own%% X%% wake-ups/s): %s %s\n", present, rows_p
     }'
   done
 done
