@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -20,8 +21,10 @@ const char* objectKindName(ObjectKind kind);
 // keep their defaults.
 struct Call {
     std::uint64_t sequence = 0;  // numbered in the order the calls began
-    std::string name;            // the platform's name: "SetDisplayMode", "Release", "WindowProc"
-    int device = -1;             // the display the call concerns; -1 when none
+    // The platform's name ("SetDisplayMode", "Release", "WindowProc"), always
+    // a literal: naming a call builds no string, traced or not.
+    std::string_view name;
+    int device = -1;                       // the display the call concerns; -1 when none
     ObjectKind object = ObjectKind::none;  // whose method ran (Release: what was released)
     DWORD flags = 0;  // flags; also ShowWindow's command, MessageBoxA's type, Peek's removal
     DWORD caps = 0;   // CreateSurface: ddsCaps.dwCaps; CreateWindowExA: extended style

@@ -3,6 +3,7 @@
 #include "test_window.h"
 
 #include <cstring>
+#include <string>
 
 namespace platform_test {
 namespace {
@@ -291,6 +292,62 @@ TEST_F(DirectDrawTest, BltShowsExactlyTheRectangleOnItsDisplay) {
     EXPECT_EQ(sim::writtenBounds(1), inner) << "refused blits change nothing";
     release(device);
     EXPECT_EQ(sim::writtenBounds(1), inner) << "what was shown stays to be looked at";
+}
+
+// Whatever the layer does to show a frame cheaply, after a Blt the primary
+// holds what was blitted and the source keeps its own bytes: a later Lock
+// of either, or a Blt back, sees them, also after the source was rewritten.
+TEST_F(DirectDrawTest, AfterABltEachSurfaceLocksWithItsOwnBytes) {
+    Device device = fullScreen(0);
+    auto fill = [](IDirectDrawSurface7* surface, int seed) {
+        DDSURFACEDESC2 description{};
+        description.dwSize = sizeof description;
+        ASSERT_EQ(surface->Lock(nullptr, &description, DDLOCK_WAIT, nullptr), DD_OK);
+        auto* pixels = static_cast<BYTE*>(description.lpSurface);
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                pixels[y * description.lPitch + x] = static_cast<BYTE>(x * 3 + y * seed);
+        surface->Unlock(nullptr);
+    };
+    // The surface's bytes as seen through a Lock, compared with the pattern
+    // of the seed inside the rectangle and `outside` (a seed, or -1 for
+    // never-written zeros) beyond it; the first mismatch, or "".
+    auto mismatch = [](IDirectDrawSurface7* surface, const RECT& rect, int inside,
+                       int outside) -> std::string {
+        DDSURFACEDESC2 description{};
+        description.dwSize = sizeof description;
+        if (surface->Lock(nullptr, &description, DDLOCK_WAIT, nullptr) != DD_OK) return "no lock";
+        const auto* pixels = static_cast<const BYTE*>(description.lpSurface);
+        std::string found;
+        for (int y = 0; y < 480 && found.empty(); ++y)
+            for (int x = 0; x < 640 && found.empty(); ++x) {
+                const bool in =
+                    x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
+                const int seed = in ? inside : outside;
+                const BYTE expected = seed < 0 ? 0 : static_cast<BYTE>(x * 3 + y * seed);
+                if (pixels[y * description.lPitch + x] != expected)
+                    found = "at " + std::to_string(x) + "," + std::to_string(y);
+            }
+        surface->Unlock(nullptr);
+        return found;
+    };
+    RECT inner{2, 2, 638, 478};
+    RECT whole{0, 0, 640, 480};
+    fill(device.work, 5);
+    ASSERT_EQ(device.primary->Blt(&inner, device.work, &inner, 0, nullptr), DD_OK);
+    EXPECT_EQ(mismatch(device.work, whole, 5, 5), "") << "the source keeps its bytes";
+    fill(device.work, 7);  // the next frame, before anyone looked at the primary
+    EXPECT_EQ(mismatch(device.primary, inner, 5, -1), "") << "the primary holds the blit";
+    EXPECT_EQ(mismatch(device.work, whole, 7, 7), "");
+    ASSERT_EQ(device.work->Blt(&inner, device.primary, &inner, 0, nullptr), DD_OK);
+    EXPECT_EQ(mismatch(device.work, inner, 5, 7), "") << "a blit back from the primary";
+    fill(device.work, 9);
+    ASSERT_EQ(device.primary->Blt(&inner, device.work, &inner, 0, nullptr), DD_OK);
+    fill(device.work, 11);
+    EXPECT_EQ(mismatch(device.primary, inner, 9, -1), "") << "the latest blit";
+    EXPECT_EQ(sim::display(0).indices[100 * 640 + 200], static_cast<BYTE>(200 * 3 + 100 * 9))
+        << "and the display shows it";
+    release(device);
 }
 
 TEST_F(DirectDrawTest, LostSurfacesRefuseBlitsUntilRestored) {

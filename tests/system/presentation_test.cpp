@@ -88,7 +88,7 @@ TEST_P(PresentResult, IsAnsweredAsItMust) {
     for (int i = 0; i < secondWait; ++i) {
         const sim::Call& call = sim::calls()[i];
         if (call.name != "Blt" && call.name != "Restore") continue;
-        if (call.device == 0) steps.push_back({call.name, call.object});
+        if (call.device == 0) steps.push_back({std::string(call.name), call.object});
         if (call.device == 1 && call.name == "Blt") ++deviceOneBlts;
     }
     EXPECT_EQ(steps, c.steps) << sim::formatCalls();

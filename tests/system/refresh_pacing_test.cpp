@@ -47,7 +47,7 @@ std::vector<std::string> cycles(int from, int count) {
     int frame = 0;
     for (const sim::Call& call :
          callsOf({"Lock", "Unlock", "Sleep", "WaitForVerticalBlank", "Blt"})) {
-        if (frame >= from && frame < from + count) line += (line.empty() ? "" : " ") + call.name;
+        if (frame >= from && frame < from + count) (line += line.empty() ? "" : " ") += call.name;
         if (call.name == "Blt") {
             if (frame >= from && frame < from + count) lines.push_back(line);
             line.clear();
