@@ -167,11 +167,18 @@ bool handle(const SDL_Event& event) {
     }
 }
 
+// The next event SDL has already taken from the desktop, without reading
+// the connection again (SDL_PollEvent would, once per event).
+bool takeQueued(SDL_Event& event) {
+    return SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+}
+
 }  // namespace
 
 void pumpEvents() {
+    SDL_PumpEvents();
     SDL_Event event;
-    while (SDL_PollEvent(&event)) handle(event);
+    while (takeQueued(event)) handle(event);
     followMonitors();
     reportFocus();
 }
@@ -187,7 +194,7 @@ void waitForEvents() {
             return;
         }
         delivered = handle(event);
-        while (SDL_PollEvent(&event)) delivered = handle(event) || delivered;
+        while (takeQueued(event)) delivered = handle(event) || delivered;
         delivered = reportFocus() || delivered;
     }
 }
