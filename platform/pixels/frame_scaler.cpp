@@ -66,7 +66,7 @@ Area FrameScaler::windowAreaOf(Area frameArea) const {
 template <typename Pixel>
 void FrameScaler::draw(const std::uint8_t* frame, long framePitch, Area frameArea,
                        const std::array<std::uint32_t, 256>& colours, Pixel* window,
-                       long windowPitchBytes) const {
+                       long windowPitchBytes, Area origin) const {
     const Area area = windowAreaOf(frameArea);
     if (area.empty()) return;
     const int left = std::clamp(frameArea.x, 0, frameWidth_);
@@ -80,7 +80,8 @@ void FrameScaler::draw(const std::uint8_t* frame, long framePitch, Area frameAre
     const Pixel* previous = nullptr;
     int previousSource = -1;
     for (int y = area.y; y < area.y + area.height; ++y) {
-        auto* out = reinterpret_cast<Pixel*>(base + y * windowPitchBytes) + area.x;
+        auto* out = reinterpret_cast<Pixel*>(base + (y - origin.y) * windowPitchBytes) +
+                    (area.x - origin.x);
         const int sourceRow = sourceRow_[static_cast<std::size_t>(y - target_.y)];
         if (sourceRow == previousSource) {
             // An enlarged frame row covers several window rows: copy the one
@@ -98,11 +99,14 @@ void FrameScaler::draw(const std::uint8_t* frame, long framePitch, Area frameAre
 }
 
 template void FrameScaler::draw(const std::uint8_t*, long, Area,
-                                const std::array<std::uint32_t, 256>&, std::uint8_t*, long) const;
+                                const std::array<std::uint32_t, 256>&, std::uint8_t*, long,
+                                Area) const;
 template void FrameScaler::draw(const std::uint8_t*, long, Area,
-                                const std::array<std::uint32_t, 256>&, std::uint16_t*, long) const;
+                                const std::array<std::uint32_t, 256>&, std::uint16_t*, long,
+                                Area) const;
 template void FrameScaler::draw(const std::uint8_t*, long, Area,
-                                const std::array<std::uint32_t, 256>&, std::uint32_t*, long) const;
+                                const std::array<std::uint32_t, 256>&, std::uint32_t*, long,
+                                Area) const;
 
 template <typename Pixel>
 void FrameScaler::spreadRow(const std::uint32_t* converted, int left, const std::uint16_t* columns,

@@ -29,11 +29,12 @@ public:
 
     // Writes the window pixels of the frame area: each pixel takes the
     // colour of the frame pixel nearest to its centre. `window` points at
-    // the window's pixel (0, 0); pixels of 1, 2 or 4 bytes.
+    // the window's pixel `origin`: (0, 0), or the area's own corner where
+    // its pixels are packed apart. Pixels of 1, 2 or 4 bytes.
     template <typename Pixel>
     void draw(const std::uint8_t* frame, long framePitch, Area frameArea,
-              const std::array<std::uint32_t, 256>& colours, Pixel* window,
-              long windowPitchBytes) const;
+              const std::array<std::uint32_t, 256>& colours, Pixel* window, long windowPitchBytes,
+              Area origin = {}) const;
 
     Area target() const { return target_; }
 

@@ -57,7 +57,8 @@ std::unique_ptr<FramePresenter> FramePresenter::attach(Display* display, Window 
         int major = 0;
         int minor = 0;
         Bool pixmaps = False;
-        state->pixmapsShared = XShmQueryVersion(display, &major, &minor, &pixmaps) && pixmaps &&
+        state->pixmapsShared = scaling != Scaling::byServerFromOwnPixmap &&
+                               XShmQueryVersion(display, &major, &minor, &pixmaps) && pixmaps &&
                                XShmPixmapFormat(display) == ZPixmap;
     }
     state->display = display;
@@ -73,6 +74,7 @@ std::unique_ptr<FramePresenter> FramePresenter::attach(Display* display, Window 
     if (!state->scaleHere)
         state->destination = XRenderCreatePicture(display, window, state->format, 0, nullptr);
     state->gc = XCreateGC(display, window, 0, nullptr);
+    state->puts.start(display, state->gc);
     auto presenter = std::unique_ptr<FramePresenter>(new FramePresenter(std::move(state)));
     presenter->usePalette(nullptr);
     return presenter;
@@ -122,6 +124,7 @@ bool FramePresenter::draw(std::uint8_t* remembered, long pitch, int width, int h
                           Area shown, bool whole, const std::uint8_t* fresh, long freshPitch) {
     State& s = *state_;
     Display* display = s.display;
+    s.puts.await();                   // the last frame's image read before this one writes it
     if (width <= 0 || height <= 0) {  // nothing to show yet: a black window
         if (s.scaleHere) {
             XSetForeground(display, s.gc, s.indexed ? s.darkest : 0);
@@ -169,8 +172,12 @@ bool FramePresenter::draw(std::uint8_t* remembered, long pitch, int width, int h
         drawScaledHere(s, indices, clipped, whole);
     else
         drawScaledByServer(s, indices, clipped, whole);
-    // The server has read the image before the next frame writes it.
-    XSync(display, False);
+    // A shared pixmap the server reads as it composites: no event says when.
+    if (s.sharedPixmap)
+        XSync(display, False);
+    else
+        s.puts.finish();
+    s.packedBytes = 0;
     return true;
 }
 

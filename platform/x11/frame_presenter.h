@@ -28,8 +28,11 @@ namespace platform::x11 {
 
 using pixels::Area;
 
-// Who scales the frame: as the server suits (see above), or one way asked for.
-enum class Scaling { suited, byServer, here };
+// Who scales the frame: as the server suits (see above), or one way asked
+// for. `byServerFromOwnPixmap` scales on the server from a pixmap of the
+// server's own even where it offers pixmaps in shared memory, as it must
+// where it does not (no setting names it: it is there to be tested).
+enum class Scaling { suited, byServer, byServerFromOwnPixmap, here };
 
 // The way a setting names (MAREVO_PRESENT): "server" or "surface" (here),
 // else (none, or any other text) suited.

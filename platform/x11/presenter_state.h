@@ -9,13 +9,16 @@
 #include "platform/pixels/palette_rows.h"
 #include "platform/pixels/pixel_layout.h"
 #include "platform/x11/frame_presenter.h"
+#include "platform/x11/image_puts.h"
 #include "platform/x11/shared_image.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/Xrender.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace platform::x11 {
 
@@ -46,6 +49,9 @@ struct FramePresenter::State {
     pixels::Area target;
     pixels::FrameScaler mapping;            // which window pixels show which frame pixels
     pixels::ChangedColumns changedColumns;  // of the band being scaled here
+    ImagePuts puts;                         // of `image`, one completion event a frame
+    std::size_t packedBytes = 0;      // of `image`'s segment taken by this frame's packed parts
+    std::vector<pixels::Area> bands;  // converted for the server to scale, in this frame
 
     ~State() {
         if (!display) return;

@@ -90,21 +90,9 @@ void drawScaledByServer(FramePresenter::State& s, const FrameIndices& frame, Are
                              static_cast<unsigned>(s.windowWidth),
                              static_cast<unsigned>(s.windowHeight));
     }
-    // The area's colours into the shared image (onto the pixmap, unless the
-    // pixmap is that image), then scaled onto the window: only the window
-    // pixels whose nearest frame pixels lie in a changed band.
-    auto show = [&](Area band) {
-        if (!s.sharedPixmap)
-            XShmPutImage(display, s.pixmap, s.gc, s.image, band.x, band.y, band.x, band.y,
-                         static_cast<unsigned>(band.width), static_cast<unsigned>(band.height),
-                         False);
-        const Area windowArea = s.mapping.windowAreaOf(band);
-        if (windowArea.empty()) return;
-        XRenderComposite(display, PictOpSrc, s.source, None, s.destination,
-                         windowArea.x - s.target.x, windowArea.y - s.target.y, 0, 0, windowArea.x,
-                         windowArea.y, static_cast<unsigned>(windowArea.width),
-                         static_cast<unsigned>(windowArea.height));
-    };
+    // The area's colours into the shared image, band by band.
+    s.bands.clear();
+    auto show = [&](Area band) { s.bands.push_back(band); };
     FrameIndices indices = frame;
     if (whole) indices.fresh = nullptr;
     switch (s.layout.bytesPerPixel) {
@@ -116,6 +104,21 @@ void drawScaledByServer(FramePresenter::State& s, const FrameIndices& frame, Are
             break;
         default:
             convertArea<std::uint32_t>(s.image, indices, area, s.colours, show);
+    }
+    // Onto the pixmap, unless the pixmap is that image, before any band is
+    // scaled from it onto the window: only the window pixels whose nearest
+    // frame pixels lie in a changed band.
+    if (!s.sharedPixmap) {
+        for (const Area& band : s.bands) s.puts.put(s.pixmap, *s.image, band.x, band.y, band);
+        s.puts.finish();
+    }
+    for (const Area& band : s.bands) {
+        const Area windowArea = s.mapping.windowAreaOf(band);
+        if (windowArea.empty()) continue;
+        XRenderComposite(display, PictOpSrc, s.source, None, s.destination,
+                         windowArea.x - s.target.x, windowArea.y - s.target.y, 0, 0, windowArea.x,
+                         windowArea.y, static_cast<unsigned>(windowArea.width),
+                         static_cast<unsigned>(windowArea.height));
     }
 }
 

@@ -72,7 +72,8 @@ TEST_P(PresenterFrames, ShownPartByPartTheyAddUpToTheLastFrameShownWhole) {
     std::array<platform::pixels::PaletteEntry, 256> palette{};
     for (int i = 0; i < 256; ++i)
         palette[static_cast<std::size_t>(i)] = platform::pixels::PaletteEntry{
-            static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i * 7), 0};
+            static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
+            static_cast<std::uint8_t>(i * 7), 0};
     auto presenter = FramePresenter::attach(display, stepped, c.scaling);
     ASSERT_TRUE(presenter);
     presenter->usePalette(palette.data());
@@ -98,8 +99,20 @@ TEST_P(PresenterFrames, ShownPartByPartTheyAddUpToTheLastFrameShownWhole) {
                         90);
         frame[0] ^= 1;                 // the first pixel
         frame[frame.size() - 1] ^= 1;  // the last
+        if (step == 3)  // a comb: more parts than a window's worth of packed pixels, when tiny
+            for (int y = 0; y < frameHeight; ++y)
+                for (int x = step; x < frameWidth; x += 48) frame[y * frameWidth + x] ^= 0x55;
         ASSERT_TRUE(presenter->draw(remembered.data(), frameWidth, frameWidth, frameHeight, all,
                                     all, false, frame.data(), frameWidth));
+        if (step % 2 == 1) {
+            // A host's event pump may take every event, the presenter's too:
+            // the next frame must neither stall nor write what is being read.
+            XSync(display, False);
+            while (XPending(display) > 0) {
+                XEvent event;
+                XNextEvent(display, &event);
+            }
+        }
     }
     ASSERT_EQ(remembered, frame) << "what it remembers is the last frame";
     // Read before the second window covers it (nothing keeps covered pixels).
@@ -125,11 +138,14 @@ TEST_P(PresenterFrames, ShownPartByPartTheyAddUpToTheLastFrameShownWhole) {
 INSTANTIATE_TEST_SUITE_P(
     Ways, PresenterFrames,
     testing::Values(PresenterCase{"scaledByTheServer", Scaling::byServer, 24, 1024, 768},
+                    PresenterCase{"scaledByTheServerFromItsOwnPixmap",
+                                  Scaling::byServerFromOwnPixmap, 24, 1024, 768},
                     PresenterCase{"scaledHere", Scaling::here, 24, 1024, 768},
                     PresenterCase{"scaledHereWithBars", Scaling::here, 24, 1280, 720},
                     PresenterCase{"scaledHereInTwoBytePixels", Scaling::here, 16, 1024, 768},
                     PresenterCase{"scaledHereIndexed", Scaling::here, 8, 1024, 768},
                     PresenterCase{"scaledHereShrunk", Scaling::here, 24, 300, 200},  // a preview
+                    PresenterCase{"scaledHereIndexedTiny", Scaling::here, 8, 160, 120},
                     PresenterCase{"suited", Scaling::suited, 24, 1920, 1080}),
     [](const testing::TestParamInfo<PresenterCase>& info) { return std::string(info.param.name); });
 
