@@ -258,8 +258,14 @@ for size in $sizes; do
     printf "  %-8s %6s %8s %8s %8s %8s\n", "", "fps", "own %", "X %", "total %", "wake/f"
     printf "  %-8s %6.1f %8.2f %8.2f %8.2f %8.2f\n", "marevo", m_fps, m_own, m_x, m_own + m_x,
            m_wake / m_fps
-    printf "  %-8s %6d %8.2f %8.2f %8.2f %8.2f   (-delay %d)\n", "bumps", b_fps, b_own, b_x, b_own + b_x,
-           b_fps ? b_wake / b_fps : 0, delay
+    # With no delay left bumps could not keep the rate and waits for nothing:
+    # its frames go uncounted.
+    if (delay == 0)
+      printf "  %-8s %6s %8.2f %8.2f %8.2f %8s   (-delay 0: slower than marevo'"'"'s rate)\n", "bumps",
+             "max", b_own, b_x, b_own + b_x, "?"
+    else
+      printf "  %-8s %6d %8.2f %8.2f %8.2f %8.2f   (-delay %d)\n", "bumps", b_fps, b_own, b_x,
+             b_own + b_x, b_wake / b_fps, delay
     printf "  ratio marevo / bumps: own %.2f, X %.2f, total %.2f\n", m_own / b_own, m_x / b_x,
            (m_own + m_x) / (b_own + b_x)
     printf "  marevo: time to first frame %.0f ms, peak memory %.1f MiB, host part of its own CPU %s%%\n",
