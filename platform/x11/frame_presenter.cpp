@@ -86,9 +86,9 @@ FramePresenter::~FramePresenter() = default;
 bool FramePresenter::drawsWith(unsigned long resource) const {
     // All made against the window: when it goes, requests on them fail too.
     const State& s = *state_;
-    return resource != 0 &&
-           (resource == s.window || resource == s.destination || resource == s.pixmap ||
-            resource == s.source || (s.gc && resource == XGContextFromGC(s.gc)));
+    return resource != 0 && (resource == s.window || resource == s.destination ||
+                             resource == s.pixmap || resource == s.source || resource == s.fence ||
+                             (s.gc && resource == XGContextFromGC(s.gc)));
 }
 
 void FramePresenter::usePalette(const pixels::PaletteEntry* palette) {
@@ -172,11 +172,7 @@ bool FramePresenter::draw(std::uint8_t* remembered, long pitch, int width, int h
         drawScaledHere(s, indices, clipped, whole);
     else
         drawScaledByServer(s, indices, clipped, whole);
-    // A shared pixmap the server reads as it composites: no event says when.
-    if (s.sharedPixmap)
-        XSync(display, False);
-    else
-        s.puts.finish();
+    s.puts.finish();
     s.packedBytes = 0;
     return true;
 }

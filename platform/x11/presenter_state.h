@@ -38,6 +38,7 @@ struct FramePresenter::State {
     Pixmap pixmap = 0;           // the frame on the server (packed)
     bool pixmapsShared = false;  // the server makes pixmaps in shared segments
     bool sharedPixmap = false;   // `pixmap` is `image`'s segment
+    Pixmap fence = 0;            // with a shared pixmap: a pixel put after the composites
     GC gc = nullptr;
     XRenderPictFormat* format = nullptr;
     Picture source = 0;
@@ -71,8 +72,10 @@ struct FramePresenter::State {
     void dropPicture() {
         if (source) XRenderFreePicture(display, source);
         if (pixmap) XFreePixmap(display, pixmap);
+        if (fence) XFreePixmap(display, fence);
         source = 0;
         pixmap = 0;
+        fence = 0;
     }
 
     void dropImage() { dropSharedImage(display, segment, image); }

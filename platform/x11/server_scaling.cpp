@@ -62,6 +62,8 @@ bool makeFrameImage(FramePresenter::State& s, int width, int height) {
                                       static_cast<unsigned>(s.depth))
                    : XCreatePixmap(display, s.window, static_cast<unsigned>(width),
                                    static_cast<unsigned>(height), static_cast<unsigned>(s.depth));
+    if (s.sharedPixmap)
+        s.fence = XCreatePixmap(display, s.window, 1, 1, static_cast<unsigned>(s.depth));
     s.source = XRenderCreatePicture(display, s.pixmap, s.format, 0, nullptr);
     XRenderSetPictureFilter(display, s.source, FilterNearest, nullptr, 0);
     // Never-written pixels are black, as on a freshly set mode.
@@ -120,6 +122,10 @@ void drawScaledByServer(FramePresenter::State& s, const FrameIndices& frame, Are
                          windowArea.y, static_cast<unsigned>(windowArea.width),
                          static_cast<unsigned>(windowArea.height));
     }
+    // A shared pixmap is read as the server composites, which no event
+    // reports: a one-pixel put after the composites, whose completion says
+    // that they are done too, is the frame's last.
+    if (s.sharedPixmap) s.puts.put(s.fence, *s.image, 0, 0, Area{0, 0, 1, 1});
 }
 
 }  // namespace platform::x11
