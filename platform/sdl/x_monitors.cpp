@@ -5,6 +5,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
+#include <poll.h>
 
 #include <vector>
 
@@ -25,6 +26,14 @@ std::vector<SDL_Rect> activeMonitors() {
         monitors.push_back({info[i].x, info[i].y, info[i].width, info[i].height});
     XRRFreeMonitors(info);
     return monitors;
+}
+
+// Whether a notification waits, found without reading the connection:
+// XPending reads it (twice, as a rule) even when nothing came, every frame.
+bool notificationWaiting() {
+    if (XQLength(watcher) > 0) return true;
+    pollfd connection{ConnectionNumber(watcher), POLLIN, 0};
+    return poll(&connection, 1, 0) > 0;
 }
 
 }  // namespace
@@ -53,7 +62,7 @@ void watchMonitors(SDL_Window* window) {
 void followMonitors() {
     if (!watcher) return;
     bool changed = false;
-    while (XPending(watcher) > 0) {
+    while (notificationWaiting() && XPending(watcher) > 0) {
         XEvent event;
         XNextEvent(watcher, &event);
         if (event.type == notificationBase + RRScreenChangeNotify ||
