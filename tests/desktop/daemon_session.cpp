@@ -1,8 +1,9 @@
 #include "daemon_session.h"
 
+#include "tests/support/nobody.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <pwd.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,19 +20,6 @@
 namespace desktop_test {
 namespace {
 
-struct Nobody {
-    uid_t uid = 65534;
-    gid_t gid = 65534;
-};
-Nobody nobody() {
-    Nobody result;
-    if (const passwd* entry = getpwnam("nobody")) {
-        result.uid = entry->pw_uid;
-        result.gid = entry->pw_gid;
-    }
-    return result;
-}
-
 Display* asDisplay(void* connection) { return static_cast<Display*>(connection); }
 
 }  // namespace
@@ -41,7 +29,7 @@ TemporaryFolder::TemporaryFolder(bool ownedByNobody) {
     if (!mkdtemp(pattern)) return;
     path_ = pattern;
     chmod(path_.c_str(), 0755);
-    if (ownedByNobody && chown(path_.c_str(), nobody().uid, nobody().gid) != 0) path_.clear();
+    if (ownedByNobody && !giveToNobody(path_)) path_.clear();
 }
 
 TemporaryFolder::~TemporaryFolder() {

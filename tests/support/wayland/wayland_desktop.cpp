@@ -1,7 +1,8 @@
 #include "tests/support/wayland/wayland_desktop.h"
 
+#include "tests/support/nobody.h"
+
 #include <png.h>
-#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,23 +23,9 @@ namespace fs = std::filesystem;
 
 constexpr auto kStartLimit = 20s;  // mutter and kwin take seconds under load
 
-struct Nobody {
-    uid_t uid = 65534;
-    gid_t gid = 65534;
-};
-
-Nobody nobody() {
-    Nobody result;
-    if (const passwd* entry = getpwnam("nobody")) {
-        result.uid = entry->pw_uid;
-        result.gid = entry->pw_gid;
-    }
-    return result;
-}
-
 bool makeFolder(const std::string& path, mode_t mode, bool ownedByNobody) {
     if (mkdir(path.c_str(), mode) != 0 || chmod(path.c_str(), mode) != 0) return false;
-    return !ownedByNobody || chown(path.c_str(), nobody().uid, nobody().gid) == 0;
+    return !ownedByNobody || giveToNobody(path);
 }
 
 const char* nameOf(Compositor kind) {
