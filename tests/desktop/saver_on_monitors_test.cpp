@@ -2,12 +2,12 @@
 // sizes (Xorg with the dummy driver: 1280 x 720 primary, 1024 x 768 right of
 // it): what each shows, the input that ends it, and monitors that come and
 // go while it runs.
+#include "tests/support/frame_view.h"
 #include "tests/support/image_palette.h"
 #include "tests/support/monitor_desktop.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <set>
@@ -20,64 +20,9 @@ using namespace std::chrono_literals;
 constexpr auto saverUpLimit = 15s;
 constexpr auto inputEndsLimit = 1000ms;
 
-// Where the 640 x 480 frame lands on a monitor: as large as fits, centred.
-struct Fit {
-    double x = 0, y = 0, scale = 1;
-};
-
-Fit fitOn(const MonitorArea& monitor) {
-    const double scale = std::min(monitor.width / 640.0, monitor.height / 480.0);
-    return {(monitor.width - 640 * scale) / 2, (monitor.height - 480 * scale) / 2, scale};
-}
-
-// One monitor's screenshot judged against the frame it must show: the palette colours
-// of the shown rectangle (2, 2)-(638, 478) sampled at the centre of every
-// frame pixel, and what lies elsewhere. Pixels within one of the shown
-// rectangle's edge are not judged: rounding may put them on either side.
-struct MonitorView {
-    std::vector<std::uint32_t> frame;  // 636 x 476 samples, row after row
-    long litOutside = 0;               // lit pixels in the bars or the band
-    long foreignPixels = 0;            // inside, not a palette colour
-    int distinctColours = 0;           // inside
-};
-
-MonitorView examineMonitor(const RgbImage& shot, const MonitorArea& monitor,
-                           const std::set<std::uint32_t>& palette) {
-    MonitorView seen;
-    const Fit fit = fitOn(monitor);
-    const double left = fit.x + 2 * fit.scale, right = fit.x + 638 * fit.scale;
-    const double top = fit.y + 2 * fit.scale, bottom = fit.y + 478 * fit.scale;
-    std::set<std::uint32_t> colours;
-    for (int y = 0; y < shot.height; ++y) {
-        const double cy = y + 0.5;
-        for (int x = 0; x < shot.width; ++x) {
-            const double cx = x + 0.5;
-            const std::uint32_t colour = shot.at(x, y);
-            if (cx < left - 1 || cx >= right + 1 || cy < top - 1 || cy >= bottom + 1) {
-                seen.litOutside += colour != 0;
-            } else if (cx >= left + 1 && cx < right - 1 && cy >= top + 1 && cy < bottom - 1) {
-                colours.insert(colour);
-                seen.foreignPixels += palette.count(colour) == 0;
-            }
-        }
-    }
-    seen.distinctColours = static_cast<int>(colours.size());
-    for (int py = 2; py < 478; ++py) {
-        for (int px = 2; px < 638; ++px) {
-            const int x = static_cast<int>(fit.x + (px + 0.5) * fit.scale);
-            const int y = static_cast<int>(fit.y + (py + 0.5) * fit.scale);
-            seen.frame.push_back(shot.at(x, y));
-        }
-    }
-    return seen;
-}
-
-long framesDiffer(const MonitorView& a, const MonitorView& b) {
-    long differing = 0;
-    for (std::size_t i = 0; i < a.frame.size() && i < b.frame.size(); ++i)
-        differing += a.frame[i] != b.frame[i];
-    return differing;
-}
+// The saver leaves the frame's outermost two pixels undrawn: the counts
+// judge the shown rectangle (2, 2)-(638, 478), all but one pixel at its edge.
+constexpr JudgedRectangle shownRectangle = {.inset = 2, .band = 1};
 
 class SaverOnMonitors : public testing::Test {
 protected:
@@ -126,9 +71,9 @@ protected:
                              log("saver.log"));
         const auto deadline = std::chrono::steady_clock::now() + saverUpLimit;
         while (std::chrono::steady_clock::now() < deadline && isRunning(saver)) {
-            const std::vector<MonitorView> seen = examineAll(monitors);
+            const std::vector<FrameView> seen = examineAll(monitors);
             bool allDrawing = true;
-            for (const MonitorView& view : seen)
+            for (const FrameView& view : seen)
                 allDrawing = allDrawing && view.distinctColours >= 32;
             if (allDrawing) return true;
             std::this_thread::sleep_for(200ms);
@@ -136,13 +81,13 @@ protected:
         return false;
     }
 
-    std::vector<MonitorView> examineAll(const std::vector<MonitorArea>& areas,
-                                        const std::string& keep = "") {
+    std::vector<FrameView> examineAll(const std::vector<MonitorArea>& areas,
+                                      const std::string& keep = "") {
         const RgbImage shot = captureScreen(screen);
         if (!keep.empty()) writePng(shot, log(keep));
-        std::vector<MonitorView> seen;
+        std::vector<FrameView> seen;
         for (const MonitorArea& area : areas)
-            seen.push_back(examineMonitor(cropToMonitor(shot, area), area, palette));
+            seen.push_back(examineFrame(cropToMonitor(shot, area), palette, shownRectangle));
         return seen;
     }
 
@@ -151,7 +96,7 @@ protected:
     // or 0 when none of the tries showed one frame everywhere.
     int triesUntilOneFrameEverywhere(const std::vector<MonitorArea>& areas, int tries) {
         for (int attempt = 1; attempt <= tries; ++attempt) {
-            const std::vector<MonitorView> seen = examineAll(areas);
+            const std::vector<FrameView> seen = examineAll(areas);
             bool same = true;
             for (std::size_t i = 1; i < seen.size(); ++i)
                 same = same && framesDiffer(seen[0], seen[i]) == 0;
@@ -164,9 +109,9 @@ protected:
     // Each monitor shows a lit relief in the palette, nothing outside the
     // shown rectangle, and a frame that moves.
     void expectMovingFrames(const std::vector<MonitorArea>& areas, const std::string& keep) {
-        const std::vector<MonitorView> first = examineAll(areas, keep);
+        const std::vector<FrameView> first = examineAll(areas, keep);
         std::this_thread::sleep_for(300ms);
-        const std::vector<MonitorView> second = examineAll(areas);
+        const std::vector<FrameView> second = examineAll(areas);
         for (std::size_t i = 0; i < areas.size(); ++i) {
             SCOPED_TRACE(areas[i].output);
             EXPECT_EQ(first[i].litOutside, 0) << "the bars and the band are black";

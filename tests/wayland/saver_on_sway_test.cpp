@@ -99,9 +99,9 @@ protected:
     // Each output shows a lit relief in palette colours only, black bars (so
     // no pointer over them either), and a frame that moves.
     void expectMovingFrames() {
-        const std::vector<OutputView> first = examineOutputs(desktop, palette, logDir);
+        const std::vector<FrameView> first = examineOutputs(desktop, palette, logDir);
         ASSERT_EQ(first.size(), desktop.outputs.size());
-        std::vector<OutputView> later;
+        std::vector<FrameView> later;
         const auto deadline = Clock::now() + 3s;
         bool allMoved = false;
         while (!allMoved && Clock::now() < deadline) {
@@ -251,7 +251,7 @@ TEST_F(SaverThroughXwayland, IsChosenByTheVariableAndShowsTheFrameUntilAKey) {
     saver = startSaver(desktop, logDir, {"DISPLAY=" + desktop.xDisplay, "MAREVO_DESKTOP=x11"});
     ASSERT_TRUE(waitUntilDrawing(desktop, palette, saver, saverUpLimit))
         << "no frame through Xwayland; see " << logDir;
-    const OutputView seen = examineOutputs(desktop, palette, logDir).front();
+    const FrameView seen = examineOutputs(desktop, palette, logDir).front();
     EXPECT_EQ(seen.litOutside, 0) << "the bars are black";
     EXPECT_EQ(seen.foreignPixels, 0) << "every colour is one of the palette's";
     expectAKeyEndsItWithZero();

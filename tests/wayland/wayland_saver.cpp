@@ -24,14 +24,14 @@ ChildProcess startSaver(const WaylandDesktop& desktop, const std::string& logDir
     return startProcess({MAREVO_PROGRAM}, setup);
 }
 
-std::vector<OutputView> examineOutputs(const WaylandDesktop& desktop,
-                                       const std::set<std::uint32_t>& palette,
-                                       const std::string& keepIn) {
-    std::vector<OutputView> seen;
+std::vector<FrameView> examineOutputs(const WaylandDesktop& desktop,
+                                      const std::set<std::uint32_t>& palette,
+                                      const std::string& keepIn) {
+    std::vector<FrameView> seen;
     for (const OutputArea& output : desktop.outputs) {
         const RgbImage shot = captureOutput(desktop, output.name);
         if (!keepIn.empty()) writePng(shot, keepIn + "/" + output.name + ".png");
-        seen.push_back(examineOutput(shot, palette));
+        seen.push_back(examineFrame(shot, palette, {.inset = 0, .band = 2}));
     }
     return seen;
 }
@@ -41,7 +41,7 @@ bool waitUntilDrawing(const WaylandDesktop& desktop, const std::set<std::uint32_
     const auto deadline = Clock::now() + limit;
     while (Clock::now() < deadline && isRunning(saver)) {
         bool allDrawing = true;
-        for (const OutputView& view : examineOutputs(desktop, palette))
+        for (const FrameView& view : examineOutputs(desktop, palette))
             allDrawing = allDrawing && view.distinctColours >= 32;
         if (allDrawing) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -2,8 +2,8 @@
 // outputs show.
 #pragma once
 
+#include "tests/support/frame_view.h"
 #include "tests/support/wayland/wayland_desktop.h"
-#include "tests/wayland/output_view.h"
 
 #include <chrono>
 #include <set>
@@ -22,10 +22,12 @@ std::set<std::uint32_t> saverPalette();
 ChildProcess startSaver(const WaylandDesktop& desktop, const std::string& logDir,
                         const std::vector<std::string>& extra = {});
 
-// Screenshots of every output of the desktop, each judged.
-std::vector<OutputView> examineOutputs(const WaylandDesktop& desktop,
-                                       const std::set<std::uint32_t>& palette,
-                                       const std::string& keepIn = "");
+// Screenshots of every output of the desktop, each judged (the compositor
+// scales the whole frame; pixels within two of its edge are judged by
+// neither count).
+std::vector<FrameView> examineOutputs(const WaylandDesktop& desktop,
+                                      const std::set<std::uint32_t>& palette,
+                                      const std::string& keepIn = "");
 
 // Waits until every output shows a lit relief (while running stays true).
 bool waitUntilDrawing(const WaylandDesktop& desktop, const std::set<std::uint32_t>& palette,
