@@ -4,6 +4,7 @@
 // stops answering, and limits on memory and descriptors.
 #include "tests/desktop/daemon_session.h"
 #include "tests/desktop/desktop_session.h"
+#include "tests/desktop/saver_run.h"
 
 // gtest before Xlib, whose None macro would replace a name of gtest's.
 #include <gtest/gtest.h>
@@ -23,13 +24,6 @@
 
 namespace desktop_test {
 namespace {
-
-const std::string saver = MAREVO_PROGRAM;
-
-std::vector<std::string> saverEnvironment(std::vector<std::string> more = {}) {
-    more.push_back("LSAN_OPTIONS=print_suppressions=0:suppressions=" MAREVO_LEAK_SUPPRESSIONS);
-    return more;
-}
 
 using DisplayPointer = std::unique_ptr<Display, int (*)(Display*)>;
 DisplayPointer connect(const std::string& name) {

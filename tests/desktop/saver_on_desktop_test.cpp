@@ -1,6 +1,7 @@
 // The Linux saver end to end on a private Xvfb screen: run modes, what the
 // screen shows, and the input that does and does not end it.
 #include "tests/desktop/desktop_session.h"
+#include "tests/desktop/saver_run.h"
 
 #include <gtest/gtest.h>
 #include <sys/prctl.h>
@@ -15,15 +16,6 @@
 
 namespace desktop_test {
 namespace {
-
-const std::string saver = MAREVO_PROGRAM;
-
-// What every saver run gets: under the sanitizers, leak reports only for
-// our own code.
-std::vector<std::string> saverEnvironment(std::vector<std::string> more = {}) {
-    more.push_back("LSAN_OPTIONS=print_suppressions=0:suppressions=" MAREVO_LEAK_SUPPRESSIONS);
-    return more;
-}
 
 class SaverOnDesktop : public testing::Test {
 protected:
