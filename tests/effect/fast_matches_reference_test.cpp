@@ -8,12 +8,12 @@
 #include "effect/reference/reference_effect.h"
 #include "effect/row_passes.h"
 #include "resources/embedded_image.h"
+#include "tests/effect/pass_cases.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -63,8 +63,7 @@ protected:
     // Renders each moment with the reference and with every renderer; every
     // byte of the frame and the whole WarpedImage must match. Adds to
     // *clamped, if given, how many of the reference's lookups fell off the map.
-    void expectSameFrames(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& moments,
-                          int* clamped = nullptr) {
+    void expectSameFrames(const std::vector<pass_cases::Moment>& moments, int* clamped = nullptr) {
         std::vector<std::uint8_t> expected(frameSize), actual(frameSize);
         for (std::size_t moment = 0; moment < moments.size(); ++moment) {
             const auto [lightClock, scrollClock] = moments[moment];
@@ -118,37 +117,17 @@ TEST_F(FastMatchesReference, TablesBuiltAgainOverOtherBytesAreTheSame) {
 // sweep the 100-second period and include t = 0, 25,000 and 75,000.
 TEST_F(FastMatchesReference, EmbeddedImageEveryScrollRowAcrossTheLightPeriod) {
     fillTexture(embeddedImage, Texture);
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> moments;
-    for (std::uint32_t s = 0; s < frameHeight; ++s)
-        moments.push_back({s * 100000u / frameHeight, s * 10u});
-    moments.push_back({4294967295u, 4294967295u});  // both readings just before the clock wraps
-    expectSameFrames(moments);
+    expectSameFrames(pass_cases::everyScrollRow());
 }
 
 // Texel values 0 and 255 side by side make slopes of +-255: lookups far off
 // the map and clamped, on every side. Every read must stay in its storage
 // (the sanitizer build checks that).
 TEST_F(FastMatchesReference, ExtremeImagesMatchAndStayInBounds) {
-    struct Image {
-        const char* name;
-        std::uint8_t (*texel)(int row, int column);
-    };
-    const Image images[] = {
-        {"checkerboard",
-         [](int row, int column) -> std::uint8_t { return (row + column) % 2 ? 255 : 0; }},
-        {"column stripes",
-         [](int, int column) -> std::uint8_t { return column / 2 % 2 ? 255 : 0; }},
-        {"row stripes", [](int row, int) -> std::uint8_t { return row % 2 ? 0 : 255; }},
-    };
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> moments;
-    for (std::uint32_t s = 0; s < frameHeight; s += 37)
-        moments.push_back({s * 100000u / frameHeight, s * 10u});
-    moments.push_back({25000, 0});
-    moments.push_back({75000, 4790});
-    for (const Image& image : images) {
+    const std::vector<pass_cases::Moment> moments = pass_cases::extremeImageMoments();
+    for (const pass_cases::ExtremeImage& image : pass_cases::extremeImages) {
         SCOPED_TRACE(image.name);
-        for (int i = 0; i < textureSize; ++i)
-            Texture[i] = image.texel(i / textureSide, i % textureSide);
+        pass_cases::fillTextureWith(image);
         int clamped = 0;
         expectSameFrames(moments, &clamped);
         EXPECT_GT(clamped, 0) << "the image should push lookups off the map";
@@ -164,22 +143,14 @@ TEST(LightRow, FormulaMatchesTheMapForRandomSlopes) {
 #if defined(__x86_64__) || defined(__i386__)
     if (!cpuHasAvx2()) GTEST_SKIP() << "no AVX2 on this processor";
     buildLightMap();
-    constexpr int rows = 5;  // the row lit and two above and below it
-    std::vector<std::uint8_t> warped(rows * frameWidth + 4);
     std::vector<std::uint8_t> expected(frameWidth), actual(frameWidth);
-    std::mt19937 random(13);
-    std::uniform_int_distribution<int> byte(0, 255);
-    for (std::uint32_t clock = 0; clock < 100000; clock += 250) {
-        const std::int32_t lightOffset = lightWindowAt(clock).lightOffset;
-        for (int y = 0; y < frameHeight; y += 7) {
-            for (std::uint8_t& b : warped) b = static_cast<std::uint8_t>(byte(random));
-            const std::uint8_t* row = warped.data() + 2 + 2 * frameWidth;
-            const std::int32_t mapIndex = lightOffset + y * lightMapSide;
+    pass_cases::forRandomSlopeRows(
+        [&](const std::uint8_t* row, std::int32_t mapIndex, std::uint32_t clock, int y) {
             lightRowPortable(row, mapIndex, expected.data());
             lightRowAvx2(row, mapIndex, actual.data());
-            ASSERT_EQ(expected, actual) << "light clock " << clock << ", row " << y;
-        }
-    }
+            EXPECT_EQ(expected, actual) << "light clock " << clock << ", row " << y;
+            return expected == actual;  // the first difference says it all
+        });
 #else
     GTEST_SKIP() << "the AVX2 passes are built for x86 only";
 #endif
