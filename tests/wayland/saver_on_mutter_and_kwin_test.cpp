@@ -145,8 +145,11 @@ TEST_F(SaverOnMutter, AKeyEndsItWithZero) {
 
 TEST_F(SaverOnMutter, HidesThePointerAndAOnePixelMoveEndsIt) {
     ASSERT_TRUE(startSaverAndWaitForFrames(10)) << "no frames; see " << log;
-    // mutter lets the pointer enter a new surface at its first move only:
-    // that move gives the first position, the next one ends it.
+    // mutter lets the pointer enter a new surface at its first move, as a
+    // rule: that move gives the first position, the next one ends it. Now
+    // and then it lets the pointer enter on its own as the surface maps;
+    // that enter is then the first position, and this first move ends it.
+    const auto firstMove = Clock::now();
     ASSERT_TRUE(input->moveBy(1, 0));
     const auto deadline = Clock::now() + 5s;
     while (requestsIn(log).pointerEnters == 0 && Clock::now() < deadline && isRunning(saver))
@@ -154,7 +157,10 @@ TEST_F(SaverOnMutter, HidesThePointerAndAOnePixelMoveEndsIt) {
     const Requests seen = requestsIn(log);
     ASSERT_GE(seen.pointerEnters, 1) << "the pointer never entered its surface";
     EXPECT_GE(seen.pointerHidden, seen.pointerEnters) << "the pointer is not hidden";
-    ASSERT_TRUE(isRunning(saver)) << "the move onto its surface ended it";
+    if (!isRunning(saver)) {
+        expectItEndsWithZeroWithin(firstMove);
+        return;
+    }
     const auto moved = Clock::now();
     ASSERT_TRUE(input->moveBy(1, 0));
     expectItEndsWithZeroWithin(moved);
