@@ -28,18 +28,12 @@ function(marevo_add_wayland_protocol target xml)
   set(code "${out_dir}/${name}-protocol.c")
 
   add_custom_command(
-    OUTPUT "${header}"
+    OUTPUT "${header}" "${code}"
     COMMAND ${CMAKE_COMMAND} -E make_directory "${out_dir}"
     COMMAND ${MAREVO_WAYLAND_SCANNER} client-header "${xml_path}" "${header}"
-    DEPENDS "${xml_path}"
-    COMMENT "wayland-scanner: ${name} client header"
-    VERBATIM)
-  add_custom_command(
-    OUTPUT "${code}"
-    COMMAND ${CMAKE_COMMAND} -E make_directory "${out_dir}"
     COMMAND ${MAREVO_WAYLAND_SCANNER} private-code "${xml_path}" "${code}"
     DEPENDS "${xml_path}"
-    COMMENT "wayland-scanner: ${name} glue code"
+    COMMENT "wayland-scanner: ${name}"
     VERBATIM)
 
   # The header is a source too, so it is generated before anything includes it.

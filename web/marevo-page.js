@@ -34,7 +34,9 @@
   function makePage() {
     const queue = [];
     let wake = null;
-    const image = context.createImageData(frameWidth, frameHeight);
+    // The module's own RGBA frame seen as an image, so that it is not copied
+    // once more on its way to the canvas (the module's memory never grows).
+    let image = null;
     const page = {
       running: true,
       pointerHidden: false,
@@ -52,7 +54,8 @@
       nextFrame: () => new Promise((resolve) => requestAnimationFrame(() => resolve())),
       show(rgba, width, height) {
         if (!page.running || width !== frameWidth || height !== frameHeight) return;
-        image.data.set(rgba);
+        if (!image || image.data.buffer !== rgba.buffer || image.data.byteOffset !== rgba.byteOffset)
+          image = new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length), width, height);
         context.putImageData(image, 0, 0);
         status.framesShown++;
       },

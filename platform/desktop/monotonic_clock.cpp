@@ -10,9 +10,8 @@ std::int64_t monotonicNanoseconds() {
     return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
-std::uint32_t milliseconds() {
-    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(monotonicNanoseconds()) /
-                                      1'000'000);
-}
+std::int64_t monotonicMilliseconds() { return monotonicNanoseconds() / 1'000'000; }
+
+std::uint32_t milliseconds() { return static_cast<std::uint32_t>(monotonicMilliseconds()); }
 
 }  // namespace platform::desktop

@@ -34,13 +34,13 @@ bool expectedRefusal(Display*, const XErrorEvent& error) {
     return true;
 }
 
+}  // namespace
+
 std::string hex(unsigned long id) {
     char text[32];
     std::snprintf(text, sizeof text, "0x%lx", id);
     return text;
 }
-
-}  // namespace
 
 std::unique_ptr<HostWindow> HostWindow::open(unsigned long id, const std::string& displayName,
                                              std::string& problem) {

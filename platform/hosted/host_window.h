@@ -69,4 +69,7 @@ private:
     bool covered_ = false;
 };
 
+// A window id as the daemons write it: 0x…
+std::string hex(unsigned long id);
+
 }  // namespace platform::hosted

@@ -21,12 +21,6 @@
 namespace platform::hosted {
 namespace {
 
-std::string hex(unsigned long id) {
-    char text[32];
-    std::snprintf(text, sizeof text, "0x%lx", id);
-    return text;
-}
-
 class HostedHost final : public Host {
 public:
     HostedHost(std::unique_ptr<HostWindow> window, x11::Scaling scaling)

@@ -5,20 +5,13 @@
 #pragma once
 
 #include "platform/pixels/area.h"
+#include "platform/pixels/pixel_layout.h"
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
 namespace platform::pixels {
-
-// A palette entry laid out as DirectDraw's: red, green, blue, flags.
-struct PaletteEntry {
-    std::uint8_t red = 0;
-    std::uint8_t green = 0;
-    std::uint8_t blue = 0;
-    std::uint8_t flags = 0;
-};
 
 class KeptFrame {
 public:

@@ -25,4 +25,14 @@ std::uint32_t packColour(const PixelLayout& layout, std::uint8_t red, std::uint8
            fieldOf(blue, layout.blueMask);
 }
 
+std::array<std::uint32_t, 256> packPalette(const PixelLayout& layout, const PaletteEntry* palette) {
+    std::array<std::uint32_t, 256> colours{};
+    const PaletteEntry black{};
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        const PaletteEntry& entry = palette ? palette[i] : black;
+        colours[i] = packColour(layout, entry.red, entry.green, entry.blue);
+    }
+    return colours;
+}
+
 }  // namespace platform::pixels

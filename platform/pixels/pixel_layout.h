@@ -3,6 +3,7 @@
 // into a colormap of 256 entries that the saver fills with its palette.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace platform::pixels {
@@ -16,6 +17,14 @@ struct PixelLayout {
     std::uint32_t blueMask = 0xFF;
 };
 
+// A palette entry laid out as DirectDraw's: red, green, blue, flags.
+struct PaletteEntry {
+    std::uint8_t red = 0;
+    std::uint8_t green = 0;
+    std::uint8_t blue = 0;
+    std::uint8_t flags = 0;
+};
+
 // An 8-bit component as a field of `mask`'s width: its top bits where the
 // field is narrower, its bits repeated where it is wider (255 stays the
 // field's full value).
@@ -24,5 +33,9 @@ std::uint32_t fieldOf(std::uint8_t component, std::uint32_t mask);
 // The pixel value of a colour in a packed layout.
 std::uint32_t packColour(const PixelLayout& layout, std::uint8_t red, std::uint8_t green,
                          std::uint8_t blue);
+
+// The pixel values of a palette's 256 colours in a packed layout; all black
+// while there is no palette (null).
+std::array<std::uint32_t, 256> packPalette(const PixelLayout& layout, const PaletteEntry* palette);
 
 }  // namespace platform::pixels

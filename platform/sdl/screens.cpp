@@ -77,12 +77,7 @@ void mapColours(Screen& screen, const SDL_PixelFormat* format) {
                                    ? *screen.layout
                                    : PixelLayout{PixelLayout::Kind::packed, format->BytesPerPixel,
                                                  format->Rmask, format->Gmask, format->Bmask};
-    const pixels::PaletteEntry black{};
-    const pixels::PaletteEntry* palette = screen.kept.palette();
-    for (std::size_t i = 0; i < screen.colours.size(); ++i) {
-        const pixels::PaletteEntry& entry = palette ? palette[i] : black;
-        screen.colours[i] = packColour(layout, entry.red, entry.green, entry.blue);
-    }
+    screen.colours = pixels::packPalette(layout, screen.kept.palette());
 }
 
 // Brings the window's surface and everything derived from it up to date;

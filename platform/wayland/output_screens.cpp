@@ -92,8 +92,6 @@ struct Screen {
     wl_surface* drawnSurface() const { return frameSurface ? frameSurface : surface; }
 };
 
-std::int64_t nowMs() { return desktop::monotonicNanoseconds() / 1'000'000; }
-
 std::vector<std::unique_ptr<Output>> outputs;
 std::vector<std::uint32_t> displayOutputs;  // per display: its output's global
 bool displaysFixed = false;
@@ -154,12 +152,7 @@ const wl_output_listener outputListener{outputGeometry, outputMode, outputDone,
 
 void takeColours(Screen& screen, const DisplayContent& content) {
     const pixels::PixelLayout xrgb{};  // 32-bit, red in the third byte: XRGB8888
-    const pixels::PaletteEntry* palette = content.kept.palette();
-    const pixels::PaletteEntry black{};
-    for (std::size_t i = 0; i < screen.colours.size(); ++i) {
-        const pixels::PaletteEntry& entry = palette ? palette[i] : black;
-        screen.colours[i] = pixels::packColour(xrgb, entry.red, entry.green, entry.blue);
-    }
+    screen.colours = pixels::packPalette(xrgb, content.kept.palette());
     screen.coloursGeneration = content.generation;
 }
 
@@ -251,7 +244,7 @@ const wl_callback_listener frameListener{frameShown};
 void askForFrameCallback(Screen& screen, wl_surface* surface) {
     screen.frameCallback = wl_surface_frame(surface);
     wl_callback_add_listener(screen.frameCallback, &frameListener, &screen);
-    screen.askedForFrameMs = nowMs();
+    screen.askedForFrameMs = desktop::monotonicMilliseconds();
 }
 
 Slot* freeSlot(Screen& screen) {
@@ -547,7 +540,7 @@ bool readyForFrame(int display) {
     // The display's surface not shown (or its output gone) while others
     // are: their callbacks pace the frames instead.
     if (own && own->configured && own->frameCallback &&
-        nowMs() - own->askedForFrameMs < kStalledFrameMs)
+        desktop::monotonicMilliseconds() - own->askedForFrameMs < kStalledFrameMs)
         return false;
     return std::any_of(screens.begin(), screens.end(),
                        [&](const auto& screen) { return screen.get() != own && ready(*screen); });

@@ -22,8 +22,6 @@ namespace {
 // (drawing none) rather than spin.
 constexpr int kLongestFrameWaitMs = 1000;
 
-std::int64_t nowMs() { return desktop::monotonicNanoseconds() / 1'000'000; }
-
 class WaylandHost final : public Host {
 public:
     explicit WaylandHost(std::string displayName) : name_(std::move(displayName)) {}
@@ -52,11 +50,11 @@ public:
     // the way ends the wait, so that the saver sees it before the next frame.
     void waitForVerticalBlank(int display) override {
         if (!connected()) return;
-        const std::int64_t deadline = nowMs() + kLongestFrameWaitMs;
+        const std::int64_t deadline = desktop::monotonicMilliseconds() + kLongestFrameWaitMs;
         takeInputDelivered();
         for (;;) {
             if (readyForFrame(display) || takeInputDelivered()) return;
-            const std::int64_t left = deadline - nowMs();
+            const std::int64_t left = deadline - desktop::monotonicMilliseconds();
             if (left <= 0) return;
             dispatch(static_cast<int>(left));
         }
@@ -77,13 +75,14 @@ public:
         while (!takeInputDelivered()) dispatch(-1);
     }
 
-    DWORD milliseconds() override { return static_cast<DWORD>(nowMs()); }
+    DWORD milliseconds() override { return desktop::milliseconds(); }
 
     // Sleeping still reads the compositor's events, so that it never finds
     // the saver unresponsive.
     void sleep(DWORD milliseconds) override {
-        const std::int64_t deadline = nowMs() + milliseconds;
-        for (std::int64_t left = milliseconds; left > 0; left = deadline - nowMs()) {
+        const std::int64_t deadline = desktop::monotonicMilliseconds() + milliseconds;
+        for (std::int64_t left = milliseconds; left > 0;
+             left = deadline - desktop::monotonicMilliseconds()) {
             if (connected())
                 dispatch(static_cast<int>(left));
             else

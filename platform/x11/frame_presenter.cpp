@@ -93,14 +93,11 @@ bool FramePresenter::drawsWith(unsigned long resource) const {
 
 void FramePresenter::usePalette(const pixels::PaletteEntry* palette) {
     State& s = *state_;
-    const pixels::PaletteEntry black{};
     if (!s.indexed) {
-        for (std::size_t i = 0; i < s.colours.size(); ++i) {
-            const pixels::PaletteEntry& entry = palette ? palette[i] : black;
-            s.colours[i] = pixels::packColour(s.layout, entry.red, entry.green, entry.blue);
-        }
+        s.colours = pixels::packPalette(s.layout, palette);
         return;
     }
+    const pixels::PaletteEntry black{};
     std::array<XColor, 256> entries{};
     int darkness = 3 * 255 + 1;
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -162,11 +159,8 @@ bool FramePresenter::draw(std::uint8_t* remembered, long pitch, int width, int h
     }
     if (!s.image) return false;
     const Area area = whole ? shown : changed;
-    const int left = std::clamp(area.x, 0, width);
-    const int top = std::clamp(area.y, 0, height);
-    const int right = std::clamp(area.x + area.width, left, width);
-    const int bottom = std::clamp(area.y + area.height, top, height);
-    const Area clipped{left, top, right - left, bottom - top};
+    const Area clipped =
+        pixels::clip(area.x, area.y, area.x + area.width, area.y + area.height, width, height);
     const FrameIndices indices{remembered, pitch, fresh, freshPitch};
     if (s.scaleHere)
         drawScaledHere(s, indices, clipped, whole);
