@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <thread>
 
@@ -152,13 +153,17 @@ TEST_F(SaverOnMutter, HidesThePointerAndAOnePixelMoveEndsIt) {
     const auto firstMove = Clock::now();
     ASSERT_TRUE(input->moveBy(1, 0));
     const auto deadline = Clock::now() + 5s;
-    while (requestsIn(log).pointerEnters == 0 && Clock::now() < deadline && isRunning(saver))
+    std::optional<int> ended;  // its exit status, kept where it ends already
+    while (requestsIn(log).pointerEnters == 0 && Clock::now() < deadline &&
+           !(ended = waitForExit(saver, 0ms)))
         std::this_thread::sleep_for(20ms);
     const Requests seen = requestsIn(log);
     ASSERT_GE(seen.pointerEnters, 1) << "the pointer never entered its surface";
     EXPECT_GE(seen.pointerHidden, seen.pointerEnters) << "the pointer is not hidden";
-    if (!isRunning(saver)) {
-        expectItEndsWithZeroWithin(firstMove);
+    if (!ended) ended = waitForExit(saver, 0ms);
+    if (ended) {
+        EXPECT_EQ(*ended, 0);
+        EXPECT_LT(Clock::now() - firstMove, 1000ms);
         return;
     }
     const auto moved = Clock::now();
