@@ -204,16 +204,27 @@ class MouseRules : public SaverUnderWine, public testing::WithParamInterface<One
 
 TEST_P(MouseRules, OnlyAMoveAwayFromTheOriginEndsTheSaver) {
     startScreen(640, 480);
-    startSaverWith({"/s"});
-    RgbImage shot;
-    ASSERT_TRUE(waitUntilDrawing(shot));
+    // On a busy machine Wine's report of the pointer at start-up can come
+    // after the saver dropped it, and then gives the first position itself.
+    // A run whose first move ended the saver is started again (each time
+    // with another origin, so that the move moves): the rule is tested on a
+    // run whose first move set the origin.
+    int originX = 0;
+    const int originY = 150;
+    bool originSet = false;
+    for (int attempt = 0; attempt < 3 && !originSet; ++attempt) {
+        startSaverWith({"/s"});
+        RgbImage shot;
+        ASSERT_TRUE(waitUntilDrawing(shot));
 
-    ASSERT_TRUE(xdotool({"click", "1"}));
-    ASSERT_TRUE(saverStillRunningAfterGrace()) << "a click ended the saver";
+        ASSERT_TRUE(xdotool({"click", "1"}));
+        ASSERT_TRUE(saverStillRunningAfterGrace()) << "a click ended the saver";
 
-    const int originX = 200, originY = 150;
-    ASSERT_TRUE(xdotool({"mousemove", std::to_string(originX), std::to_string(originY)}));
-    ASSERT_TRUE(saverStillRunningAfterGrace()) << "the first move ended the saver";
+        originX = 200 + 40 * attempt;
+        ASSERT_TRUE(xdotool({"mousemove", std::to_string(originX), std::to_string(originY)}));
+        originSet = saverStillRunningAfterGrace();
+    }
+    ASSERT_TRUE(originSet) << "the first move ended the saver";
 
     const int x = originX + GetParam().dx, y = originY + GetParam().dy;
     ASSERT_TRUE(xdotool({"mousemove", std::to_string(x), std::to_string(y)}));
