@@ -105,6 +105,11 @@ void HostWindow::drawnBy(const x11::FramePresenter* presenter, bool closing) {
 }
 
 bool HostWindow::takeEvents() {
+    // XPending reads the connection, almost always for nothing: while
+    // frames are shown, each frame's wait for the X server reads it once and
+    // takes in whatever came meanwhile.
+    if (XQLength(display_) == 0 && watchedPresenter && watchedPresenter->awaitingServer())
+        return false;
     bool redraw = false;
     while (XPending(display_) > 0) {
         XEvent event;

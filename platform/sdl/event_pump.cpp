@@ -28,6 +28,10 @@ constexpr Uint32 reclaimEveryMs = 200;
 Uint32 reclaimingSince = 0;  // 0: not reclaiming
 Uint32 lastReclaim = 0;
 
+// SDL's own look at the desktop, when the frames' reads leave it none.
+constexpr Uint32 pumpEveryMs = 100;
+Uint32 lastPump = 0;
+
 // Client coordinates of the saver window, which covers display 0 from its
 // top-left corner: the pointer's place on the desktop relative to that
 // corner, whichever of our windows reported it. (The desktop's own pointer
@@ -176,7 +180,16 @@ bool takeQueued(SDL_Event& event) {
 }  // namespace
 
 void pumpEvents() {
-    SDL_PumpEvents();
+    // SDL reads the connection on every look, and again after the last event
+    // it finds: almost always for nothing. While frames are shown, each
+    // frame's wait for the X server reads it once and takes in what else
+    // came; SDL then looks only at what Xlib holds, and at least every
+    // pumpEveryMs for what it notes besides (a signal to quit).
+    const Uint32 now = SDL_GetTicks();
+    if (!nextFrameReadsDesktop() || now - lastPump >= pumpEveryMs) {
+        SDL_PumpEvents();
+        lastPump = now;
+    }
     SDL_Event event;
     while (takeQueued(event)) handle(event);
     followMonitors();

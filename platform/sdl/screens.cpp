@@ -349,6 +349,17 @@ bool anyScreenOpen() {
                        [](const Screen& screen) { return screen.window != nullptr; });
 }
 
+bool nextFrameReadsDesktop() {
+    bool reads = false;
+    bool queued = false;
+    forEachScreen([&](Screen& screen) {
+        if (!screen.server || !screen.xDisplay) return;
+        reads = reads || screen.server->awaitingServer();
+        queued = queued || XQLength(screen.xDisplay) > 0;
+    });
+    return reads && !queued;
+}
+
 bool belongsToScreenWindow(unsigned long xResource) {
     bool found = false;
     forEachScreen([&](Screen& screen) {

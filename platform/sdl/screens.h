@@ -36,6 +36,11 @@ int displayOfWindow(Uint32 windowId);
 
 bool anyScreenOpen();
 
+// Whether the next frame reads the desktop's connection anyway: a window's
+// last frame is still to be seen done by the X server, and Xlib holds no
+// event that came meanwhile.
+bool nextFrameReadsDesktop();
+
 // Whether the X resource is one of the screens' windows, or drawing made
 // onto one (both go when the window does).
 bool belongsToScreenWindow(unsigned long xResource);

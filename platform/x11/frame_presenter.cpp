@@ -91,6 +91,8 @@ bool FramePresenter::drawsWith(unsigned long resource) const {
                              (s.gc && resource == XGContextFromGC(s.gc)));
 }
 
+bool FramePresenter::awaitingServer() const { return state_->puts.awaiting(); }
+
 void FramePresenter::usePalette(const pixels::PaletteEntry* palette) {
     State& s = *state_;
     if (!s.indexed) {

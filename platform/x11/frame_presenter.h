@@ -65,6 +65,10 @@ public:
     bool draw(std::uint8_t* remembered, long pitch, int width, int height, Area changed, Area shown,
               bool whole, const std::uint8_t* fresh = nullptr, long freshPitch = 0);
 
+    // Whether the last frame's drawing has not been seen done: the next
+    // draw then reads the connection (and takes in whatever else came).
+    bool awaitingServer() const;
+
     // What the two ways share; each way's drawing is in a file of its own.
     struct State;
 

@@ -1,5 +1,7 @@
 #include "platform/x11/image_puts.h"
 
+#include "platform/x11/request_sending.h"
+
 #include <X11/extensions/XShm.h>
 #include <poll.h>
 
@@ -19,7 +21,11 @@ void ImagePuts::put(Drawable target, const XImage& image, int x, int y, pixels::
 void ImagePuts::finish() {
     if (held_) send(*held_, true);
     held_.reset();
-    XFlush(display_);
+    sendRequests(display_);
+}
+
+bool ImagePuts::awaiting() const {
+    return awaited_ != 0 && LastKnownRequestProcessed(display_) < awaited_;
 }
 
 void ImagePuts::send(Put& put, bool askCompletion) {

@@ -22,11 +22,15 @@ public:
     void put(Drawable target, const XImage& image, int x, int y, pixels::Area to);
 
     // Sends the put held back, with its completion event asked for, and
-    // flushes the connection.
+    // everything else the connection holds, without reading it.
     void finish();
 
     // Returns once the server has read the image of every put finished.
     void await();
+
+    // Whether a finished put has not been seen done yet: the next await
+    // then reads the connection, and what else came on it with the event.
+    bool awaiting() const;
 
 private:
     struct Put {
