@@ -329,6 +329,21 @@ TEST_F(SaverOnDesktop, ButtonsAndTheWheelDoNotEndItButAKeyDoesWithinASecond) {
     EXPECT_LT(Clock::now() - pressed, milliseconds(1000));
 }
 
+// A user's SIGTERM or Ctrl+C ends the saver with its own window as its
+// close does, while frames go on (its look at the desktop for them is not
+// left to the frames' reads of the connection).
+TEST_F(SaverOnDesktop, SigtermAndSigintEndItWithZeroWithinASecond) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+        ASSERT_TRUE(startSaver());
+        ASSERT_TRUE(stillRunningAfter(milliseconds(500)));
+        const auto sent = Clock::now();
+        ASSERT_EQ(kill(program->pid(), signal), 0);
+        EXPECT_EQ(program->waitForExit(milliseconds(1000)), 0);
+        EXPECT_LT(Clock::now() - sent, milliseconds(1000));
+    }
+}
+
 // The processes whose parent is this one, by name.
 std::vector<std::pair<pid_t, std::string>> childrenOfThisProcess() {
     std::vector<std::pair<pid_t, std::string>> children;
