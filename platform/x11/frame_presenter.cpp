@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -123,6 +124,18 @@ bool FramePresenter::draw(std::uint8_t* remembered, long pitch, int width, int h
                           Area shown, bool whole, const std::uint8_t* fresh, long freshPitch) {
     State& s = *state_;
     Display* display = s.display;
+    // Fresh indices are remembered whatever is drawn of them: the caller
+    // keeps its frame in `remembered`. Where they are not drawn band by band
+    // (drawn whole, or not at all) they are remembered here first.
+    auto rememberFresh = [&] {
+        if (!fresh) return;
+        const Area area = pixels::clip(changed.x, changed.y, changed.x + changed.width,
+                                       changed.y + changed.height, width, height);
+        for (int y = area.y; y < area.y + area.height; ++y)
+            std::memcpy(remembered + y * pitch + area.x, fresh + y * freshPitch + area.x,
+                        static_cast<std::size_t>(area.width));
+        fresh = nullptr;
+    };
     s.puts.await();                   // the last frame's image read before this one writes it
     if (width <= 0 || height <= 0) {  // nothing to show yet: a black window
         if (s.scaleHere) {
@@ -140,12 +153,14 @@ bool FramePresenter::draw(std::uint8_t* remembered, long pitch, int width, int h
         // image has the window's size: made below).
         s.dropPicture();
         s.dropImage();
+        whole = true;
+        rememberFresh();
         if (!s.scaleHere && !makeFrameImage(s, width, height)) return false;
         s.width = width;
         s.height = height;
         s.windowWidth = s.windowHeight = 0;  // the mapping follows
-        whole = true;
     }
+    if (whole) rememberFresh();
     XWindowAttributes attributes;
     if (whole && XGetWindowAttributes(display, s.window, &attributes) &&
         (attributes.width != s.windowWidth || attributes.height != s.windowHeight)) {
@@ -159,7 +174,10 @@ bool FramePresenter::draw(std::uint8_t* remembered, long pitch, int width, int h
         else
             scaleOnServer(s, width, height);
     }
-    if (!s.image) return false;
+    if (!s.image) {
+        rememberFresh();
+        return false;
+    }
     const Area area = whole ? shown : changed;
     const Area clipped =
         pixels::clip(area.x, area.y, area.x + area.width, area.y + area.height, width, height);

@@ -135,6 +135,61 @@ TEST_P(PresenterFrames, ShownPartByPartTheyAddUpToTheLastFrameShownWhole) {
     XCloseDisplay(display);
 }
 
+// The caller's kept frame is `remembered`: the new indices of the area are
+// remembered whether they are drawn band by band, drawn whole (the first
+// frame, of a new size) or not drawn at all (a window too small to show
+// any frame pixel), and nothing beyond the area is touched.
+TEST(PresenterMemory, TheNewIndicesAreRememberedWhateverIsDrawn) {
+    const struct {
+        const char* name;
+        Scaling scaling;
+        int width, height;  // of the window
+        bool drawnBefore;   // a first frame was drawn whole before
+    } cases[] = {
+        {"scaled here, part by part", Scaling::here, 1024, 768, true},
+        {"scaled by the server, part by part", Scaling::byServer, 1024, 768, true},
+        {"scaled here, a first frame", Scaling::here, 1024, 768, false},
+        {"scaled by the server, a first frame", Scaling::byServer, 1024, 768, false},
+        {"a window of one pixel", Scaling::here, 1, 1, false},
+    };
+    XvfbScreen screen(1024, 768, 24);
+    if (!screen.running()) GTEST_SKIP() << "no Xvfb";
+    Display* display = XOpenDisplay(screen.display().c_str());
+    ASSERT_NE(display, nullptr);
+    const platform::pixels::Area all{0, 0, frameWidth, frameHeight};
+    const platform::pixels::Area changed{2, 2, 636, 476};
+    constexpr long freshPitch = 704;  // a source of another pitch
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0,
+                                                  static_cast<unsigned>(c.width),
+                                                  static_cast<unsigned>(c.height), 0, 0, 0);
+        XMapWindow(display, window);
+        XSync(display, False);
+        auto presenter = FramePresenter::attach(display, window, c.scaling);
+        ASSERT_TRUE(presenter);
+        std::vector<std::uint8_t> remembered(frameWidth * frameHeight, 1);
+        if (c.drawnBefore)
+            presenter->draw(remembered.data(), frameWidth, frameWidth, frameHeight, all, all, true);
+        std::vector<std::uint8_t> fresh(freshPitch * frameHeight);
+        for (std::size_t i = 0; i < fresh.size(); ++i)
+            fresh[i] = static_cast<std::uint8_t>(i * 7 + i / freshPitch);
+        presenter->draw(remembered.data(), frameWidth, frameWidth, frameHeight, changed, all, false,
+                        fresh.data(), freshPitch);
+        int wrong = 0;
+        for (int y = 0; y < frameHeight; ++y)
+            for (int x = 0; x < frameWidth; ++x) {
+                const bool in = x >= changed.x && x < changed.x + changed.width && y >= changed.y &&
+                                y < changed.y + changed.height;
+                wrong += remembered[y * frameWidth + x] != (in ? fresh[y * freshPitch + x] : 1);
+            }
+        EXPECT_EQ(wrong, 0) << "remembered indices not the frame's";
+        presenter.reset();
+        XDestroyWindow(display, window);
+    }
+    XCloseDisplay(display);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Ways, PresenterFrames,
     testing::Values(PresenterCase{"scaledByTheServer", Scaling::byServer, 24, 1024, 768},
