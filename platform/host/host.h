@@ -56,6 +56,21 @@ public:
     // Shows the frame on the display (scaled as the host sees fit).
     virtual void present(int display, const DisplayFrame& frame) = 0;
 
+    // Whether the host keeps the display's frame as presented: from now on
+    // until its device window closes or its mode changes, every present
+    // copies `frame.changed` out of `frame.pixels` before it returns,
+    // whether or not anything is drawn (window hidden, of no size, gone, a
+    // draw refused...), and reads no other pixel of `frame.pixels`. The
+    // layer may then present a surface's rectangle straight from another
+    // surface's memory and read it back later with readFrame.
+    virtual bool keepsFrames(int display) = 0;
+
+    // Copies the rectangle of the display's frame as last presented into
+    // `pixels`, which points at the rectangle's top-left pixel, rows `pitch`
+    // bytes apart. Asked only for rectangles presented while keepsFrames
+    // answered true, before the device window closes or the mode changes.
+    virtual void readFrame(int display, const RECT& area, BYTE* pixels, LONG pitch) = 0;
+
     // Blocks until the display's next vertical blank begins.
     virtual void waitForVerticalBlank(int display) = 0;
 

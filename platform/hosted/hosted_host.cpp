@@ -52,7 +52,7 @@ public:
     }
 
     void present(int display, const DisplayFrame& frame) override {
-        if (display != 0 || !screen_ || window_->gone()) return;
+        if (display != 0 || !screen_) return;
         if (screen_->present(frame)) desktop::noteFrameShown();
         if (screen_->refused() && !window_->gone()) {
             // The window is there but takes no frames: say so and end,
@@ -61,6 +61,12 @@ public:
                                        ": the X server cannot attach this process's shared "
                                        "memory (another machine, or another IPC namespace)");
         }
+    }
+
+    // The screen keeps the frame, shown or not, until the device window closes.
+    bool keepsFrames(int display) override { return display == 0 && screen_; }
+    void readFrame(int display, const RECT& area, BYTE* pixels, LONG pitch) override {
+        if (display == 0 && screen_) screen_->read(area, pixels, pitch);
     }
 
     void waitForVerticalBlank(int) override {

@@ -23,13 +23,21 @@ HostedScreen::~HostedScreen() {
 }
 
 bool HostedScreen::present(const DisplayFrame& frame) {
-    if (!presenter_ || !frame.pixels || frame.bitsPerPixel != 8) return false;
+    if (!frame.pixels || frame.bitsPerPixel != 8) return false;
     const Area changed = kept_.take(static_cast<int>(frame.width), static_cast<int>(frame.height),
                                     frame.palette, frame.changed.left, frame.changed.top,
                                     frame.changed.right, frame.changed.bottom);
+    if (!presenter_ || window_.gone()) {
+        kept_.copy(changed, frame.pixels, frame.pitch);
+        return false;
+    }
     if (!kept_.stale()) return draw(changed, &frame) && !changed.empty();
     kept_.copy(changed, frame.pixels, frame.pitch);
     return draw(changed, nullptr) && !changed.empty();
+}
+
+void HostedScreen::read(const RECT& area, BYTE* pixels, LONG pitch) const {
+    kept_.read(area.left, area.top, area.right, area.bottom, pixels, pitch);
 }
 
 bool HostedScreen::draw(Area changed, const DisplayFrame* fresh) {

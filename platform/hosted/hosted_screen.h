@@ -24,7 +24,13 @@ public:
     bool drawable() const { return presenter_ != nullptr; }
 
     // Shows what changed in the frame; true when frame pixels were shown.
+    // What changed is kept whether or not it can be shown (the window gone,
+    // the server refusing).
     bool present(const DisplayFrame& frame);
+
+    // The rectangle of the frame as kept, into rows `pitch` apart, `pixels`
+    // at its top-left.
+    void read(const RECT& area, BYTE* pixels, LONG pitch) const;
 
     // The X server refused a frame: it could not take our image (a server
     // on another machine, or this process in an IPC namespace of its own,

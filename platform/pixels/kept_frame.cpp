@@ -39,4 +39,13 @@ void KeptFrame::copy(Area changed, const std::uint8_t* pixels, long pitch) {
                     static_cast<std::size_t>(changed.width));
 }
 
+void KeptFrame::read(long left, long top, long right, long bottom, std::uint8_t* pixels,
+                     long pitch) const {
+    const Area inside = clip(left, top, right, bottom, width_, height_);
+    for (int y = inside.y; y < inside.y + inside.height; ++y)
+        std::memcpy(pixels + static_cast<std::ptrdiff_t>(y - top) * pitch + (inside.x - left),
+                    indices_.data() + static_cast<std::size_t>(y) * width_ + inside.x,
+                    static_cast<std::size_t>(inside.width));
+}
+
 }  // namespace platform::pixels

@@ -26,6 +26,11 @@ public:
     // The area's indices from the frame's rows `pitch` apart.
     void copy(Area changed, const std::uint8_t* pixels, long pitch);
 
+    // The indices of the rectangle left..right - 1 by top..bottom - 1 into
+    // rows `pitch` apart, `pixels` at its top-left; whatever of it lies
+    // outside the frame is left as it is.
+    void read(long left, long top, long right, long bottom, std::uint8_t* pixels, long pitch) const;
+
     int width() const { return width_; }
     int height() const { return height_; }
     std::uint8_t* indices() { return indices_.data(); }

@@ -322,6 +322,13 @@ bool presentFrame(int display, const DisplayFrame& frame) {
     return shown;
 }
 
+bool keepsFrame(int display) { return screenOf(display) != nullptr; }
+
+void readFrame(int display, const RECT& area, BYTE* pixels, LONG pitch) {
+    if (const Screen* screen = screenOf(display))
+        screen->kept.read(area.left, area.top, area.right, area.bottom, pixels, pitch);
+}
+
 void redrawScreen(Uint32 windowId) {
     forEachScreen([&](Screen& screen) {
         if (screen.windowId != windowId) return;

@@ -20,6 +20,14 @@ void closeAllScreens();
 // pixel reached the desktop.
 bool presentFrame(int display, const DisplayFrame& frame);
 
+// Whether the display has a window, which keeps the frame as presented
+// (every presentFrame copies what changed, drawn or not) until it closes.
+bool keepsFrame(int display);
+
+// The rectangle of the display's frame as the window keeps it, into rows
+// `pitch` apart, `pixels` at its top-left.
+void readFrame(int display, const RECT& area, BYTE* pixels, LONG pitch);
+
 // The window is new, exposed or resized: show everything once more.
 void redrawScreen(Uint32 windowId);
 

@@ -54,6 +54,12 @@ public:
         if (sdl::presentFrame(display, frame)) desktop::noteFrameShown();
     }
 
+    // Each display's window keeps its frame, drawn or not.
+    bool keepsFrames(int display) override { return videoReady() && sdl::keepsFrame(display); }
+    void readFrame(int display, const RECT& area, BYTE* pixels, LONG pitch) override {
+        sdl::readFrame(display, area, pixels, pitch);
+    }
+
     void waitForVerticalBlank(int display) override { clockOf(display).waitForTick(); }
 
     void pollInput() override {

@@ -70,6 +70,12 @@ void setShowWindowActivates(bool activates);
 void setModeChangeLeavesMouseMove(bool leaves);
 // The row pitch of work (off-screen) surfaces; none: the natural pitch.
 void setWorkSurfacePitch(std::optional<LONG> pitch);
+// Whether the host keeps each display's frame as presented, as the desktop
+// hosts do, so that the layer may show a blit straight from its source and
+// read the primary's bytes back later (default true). Kept frames go when
+// a device window closes or a mode is set: a read back of one then is a
+// loud failure.
+void setHostKeepsFrames(bool keeps);
 // What GetStartupInfoA reports as wShowWindow (none: STARTF_USESHOWWINDOW unset).
 void setStartupShowWindow(std::optional<WORD> showWindow);
 // Whether enumeration reports a GUID entry per display after the primary

@@ -16,6 +16,25 @@ bool matches(const std::string& name, int device, const Call& call) {
     return name == call.name && (device < 0 || device == call.device);
 }
 
+// The frame's changed rectangle, of the whole frame the host keeps; a new
+// size starts from black.
+void keep(KeptFrame& kept, const platform::DisplayFrame& frame) {
+    if (!kept.valid || kept.width != frame.width || kept.height != frame.height) {
+        kept.width = frame.width;
+        kept.height = frame.height;
+        kept.indices.assign(static_cast<std::size_t>(frame.width) * frame.height, 0);
+        kept.valid = true;
+    }
+    const LONG right = std::min<LONG>(frame.changed.right, static_cast<LONG>(frame.width));
+    const LONG bottom = std::min<LONG>(frame.changed.bottom, static_cast<LONG>(frame.height));
+    const LONG left = std::max<LONG>(frame.changed.left, 0);
+    if (left >= right) return;
+    for (LONG y = std::max<LONG>(frame.changed.top, 0); y < bottom; ++y)
+        std::memcpy(kept.indices.data() + static_cast<std::size_t>(y) * frame.width + left,
+                    frame.pixels + static_cast<std::ptrdiff_t>(y) * frame.pitch + left,
+                    static_cast<std::size_t>(right - left));
+}
+
 class SimulatedDesktop final : public platform::Host, public platform::CallObserver {
 public:
     int displayCount() override { return static_cast<int>(state().desktopModes.size()); }
@@ -26,20 +45,26 @@ public:
         // The frame seen so far stays for the test to look at, whatever
         // mode comes.
         state().views.at(display).mode = mode;
+        state().keptFrames.at(display).valid = false;
         return true;
     }
 
     void openDeviceWindow(int display) override { state().views.at(display).exclusive = true; }
-    void closeDeviceWindow(int display) override { state().views.at(display).exclusive = false; }
+    void closeDeviceWindow(int display) override {
+        state().views.at(display).exclusive = false;
+        state().keptFrames.at(display).valid = false;
+    }
 
     void present(int display, const platform::DisplayFrame& frame) override {
-        DisplayView& view = state().views.at(display);
+        State& s = state();
+        DisplayView& view = s.views.at(display);
         ++view.presents;
         if (frame.palette) {
             std::copy(frame.palette, frame.palette + 256, view.palette.begin());
             view.hasPalette = true;
         }
         if (frame.bitsPerPixel != 8) return;  // only palettized frames are kept
+        if (s.keepsFrames) keep(s.keptFrames.at(display), frame);
         const LONG width = viewWidth;
         const LONG height = viewHeight;
         const LONG right = std::min<LONG>(frame.changed.right, std::min<LONG>(width, frame.width));
@@ -52,6 +77,22 @@ public:
                 view.written[at] = true;
             }
         }
+    }
+
+    bool keepsFrames(int) override { return state().keepsFrames; }
+
+    void readFrame(int display, const RECT& area, BYTE* pixels, LONG pitch) override {
+        const KeptFrame& kept = state().keptFrames.at(display);
+        if (!state().keepsFrames || !kept.valid || area.left < 0 || area.top < 0 ||
+            area.right > static_cast<LONG>(kept.width) ||
+            area.bottom > static_cast<LONG>(kept.height))
+            fail(
+                "the layer read back a frame the host no longer keeps (device window closed, "
+                "mode changed) or never presented");
+        for (LONG y = area.top; y < area.bottom; ++y)
+            std::memcpy(pixels + static_cast<std::ptrdiff_t>(y - area.top) * pitch,
+                        kept.indices.data() + static_cast<std::size_t>(y) * kept.width + area.left,
+                        static_cast<std::size_t>(area.right - area.left));
     }
 
     void waitForVerticalBlank(int) override {

@@ -44,6 +44,7 @@ void reset(std::vector<DisplaySize> displays) {
         view.written.assign(view.indices.size(), false);
         s.views.push_back(std::move(view));
     }
+    s.keptFrames.resize(s.views.size());
     detail::connect();
     platform::resetLayer();
     s.log.clear();
@@ -62,6 +63,7 @@ void setAutoAdvance(DWORD millisecondsPerVerticalBlank) {
 void setShowWindowActivates(bool activates) { state().showActivates = activates; }
 void setModeChangeLeavesMouseMove(bool leaves) { state().modeChangeLeavesMouseMove = leaves; }
 void setWorkSurfacePitch(std::optional<LONG> pitch) { platform::setWorkSurfacePitch(pitch); }
+void setHostKeepsFrames(bool keeps) { state().keepsFrames = keeps; }
 void setStartupShowWindow(std::optional<WORD> showWindow) {
     platform::setStartupShowWindow(showWindow);
 }

@@ -21,9 +21,19 @@ struct CallHook {
     std::function<void()> hook;
 };
 
+// A display's whole frame as presented, where the host keeps frames.
+struct KeptFrame {
+    bool valid = false;  // presented since the last close or mode change
+    DWORD width = 0;
+    DWORD height = 0;
+    std::vector<BYTE> indices;  // rows `width` apart
+};
+
 struct State {
     std::vector<DisplayMode> desktopModes;
     std::vector<DisplayView> views;
+    bool keepsFrames = true;
+    std::vector<KeptFrame> keptFrames;  // per display
 
     DWORD clock = 0;
     DWORD autoAdvance = 0;

@@ -529,6 +529,12 @@ bool presentFrame(int display, const DisplayFrame& frame) {
     return handed;
 }
 
+void readFrame(int display, const RECT& area, BYTE* pixels, LONG pitch) {
+    if (display >= 0 && display < static_cast<int>(contents.size()))
+        contents[static_cast<std::size_t>(display)].kept.read(area.left, area.top, area.right,
+                                                              area.bottom, pixels, pitch);
+}
+
 bool readyForFrame(int display) {
     const Screen* own = nullptr;
     for (const auto& screen : screens)

@@ -51,6 +51,12 @@ void closeAllScreens();
 // compositor.
 bool presentFrame(int display, const DisplayFrame& frame);
 
+// The rectangle of the display's frame as last taken, into rows `pitch`
+// apart, `pixels` at its top-left. Every presentFrame of an 8-bit frame
+// keeps what changed, whether or not a surface shows it; the frame stays
+// when surfaces or outputs go.
+void readFrame(int display, const RECT& area, BYTE* pixels, LONG pitch);
+
 // Whether the surface that paces the display (its own, else any other) can
 // take a frame now: the compositor has shown the last one and a buffer is
 // free. Without any surface, never.

@@ -46,6 +46,14 @@ public:
         if (connected() && presentFrame(display, frame)) desktop::noteFrameShown();
     }
 
+    // Each display's frame is kept apart from the surfaces that show it.
+    bool keepsFrames(int display) override {
+        return connected() && display >= 0 && display < wayland::displayCount();
+    }
+    void readFrame(int display, const RECT& area, BYTE* pixels, LONG pitch) override {
+        wayland::readFrame(display, area, pixels, pitch);
+    }
+
     // The compositor's frame callback is the vertical blank. Input read on
     // the way ends the wait, so that the saver sees it before the next frame.
     void waitForVerticalBlank(int display) override {

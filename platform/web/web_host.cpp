@@ -36,6 +36,10 @@ public:
         showPixels(reinterpret_cast<const std::uint8_t*>(rgba_), screenWidth, screenHeight);
     }
 
+    // Each present converts the whole frame: it must stay in the primary.
+    bool keepsFrames(int) override { return false; }
+    void readFrame(int, const RECT&, BYTE*, LONG) override {}
+
     // The browser runs one animation frame per refresh, and none while the
     // page is hidden: the saver draws nothing then.
     void waitForVerticalBlank(int) override { waitForAnimationFrame(); }

@@ -70,4 +70,20 @@ TEST(KeptFrame, CopiesTheChangedRowsAndForgetsThemWithANewSize) {
     for (int i = 0; i < 16; ++i) EXPECT_EQ(kept.indices()[i], 0);
 }
 
+// Read back into rows of another pitch from the rectangle's corner; a part
+// outside the frame is left alone.
+TEST(KeptFrame, ReadsARectangleBackIntoRowsOfAnyPitch) {
+    std::vector<std::uint8_t> frame(8 * 4);
+    for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<std::uint8_t>(i + 1);
+    KeptFrame kept;
+    kept.copy(kept.take(8, 4, nullptr, 0, 0, 8, 4), frame.data(), 8);
+    std::vector<std::uint8_t> out(5 * 3, 0xEE);  // rows 5 apart: columns 6..10, rows 2..4
+    kept.read(6, 2, 11, 5, out.data(), 5);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) {
+            const bool inside = 6 + x < 8 && 2 + y < 4;
+            EXPECT_EQ(out[y * 5 + x], inside ? frame[(2 + y) * 8 + 6 + x] : 0xEE) << x << "," << y;
+        }
+}
+
 }  // namespace
