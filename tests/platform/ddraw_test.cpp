@@ -3,7 +3,10 @@
 #include "test_window.h"
 
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace platform_test {
 namespace {
@@ -55,6 +58,56 @@ DDSURFACEDESC2 workDescription(DWORD width = 640, DWORD height = 480) {
     description.dwHeight = height;
     description.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
     return description;
+}
+
+// A test pattern: each seed gives every pixel its own index.
+BYTE pattern(int x, int y, int seed) { return static_cast<BYTE>(x * 3 + y * seed); }
+
+// What a pixel should hold: the pattern of a seed at a place of the source
+// (-1: never written, zero).
+struct Pixel {
+    int seed;
+    int x;
+    int y;
+};
+using Seeds = std::function<Pixel(int x, int y)>;
+
+bool contains(const RECT& rect, int x, int y) {
+    return x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
+}
+
+// The seed inside `rect`, `outside` beyond it; each pixel from its own place.
+Seeds seeded(int inside, RECT rect = {0, 0, 640, 480}, int outside = -1) {
+    return [=](int x, int y) { return Pixel{contains(rect, x, y) ? inside : outside, x, y}; };
+}
+
+void fill(IDirectDrawSurface7* surface, int seed) {
+    DDSURFACEDESC2 description{};
+    description.dwSize = sizeof description;
+    ASSERT_EQ(surface->Lock(nullptr, &description, DDLOCK_WAIT, nullptr), DD_OK);
+    auto* pixels = static_cast<BYTE*>(description.lpSurface);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) pixels[y * description.lPitch + x] = pattern(x, y, seed);
+    surface->Unlock(nullptr);
+}
+
+// The first pixel of the surface, seen through a Lock, that differs from
+// what is expected; "" when none does.
+std::string mismatch(IDirectDrawSurface7* surface, const Seeds& expected) {
+    DDSURFACEDESC2 description{};
+    description.dwSize = sizeof description;
+    if (surface->Lock(nullptr, &description, DDLOCK_WAIT, nullptr) != DD_OK) return "no lock";
+    const auto* pixels = static_cast<const BYTE*>(description.lpSurface);
+    std::string found;
+    for (int y = 0; y < 480 && found.empty(); ++y)
+        for (int x = 0; x < 640 && found.empty(); ++x) {
+            const Pixel pixel = expected(x, y);
+            const BYTE wanted = pixel.seed < 0 ? 0 : pattern(pixel.x, pixel.y, pixel.seed);
+            if (pixels[y * description.lPitch + x] != wanted)
+                found = "at " + std::to_string(x) + "," + std::to_string(y);
+        }
+    surface->Unlock(nullptr);
+    return found;
 }
 
 class DirectDrawTest : public DesktopTest {
@@ -297,57 +350,137 @@ TEST_F(DirectDrawTest, BltShowsExactlyTheRectangleOnItsDisplay) {
 // Whatever the layer does to show a frame cheaply, after a Blt the primary
 // holds what was blitted and the source keeps its own bytes: a later Lock
 // of either, or a Blt back, sees them, also after the source was rewritten.
+// So with a host that keeps its frames (the layer may then show a blit
+// straight from its source) and with one that does not.
 TEST_F(DirectDrawTest, AfterABltEachSurfaceLocksWithItsOwnBytes) {
-    Device device = fullScreen(0);
-    auto fill = [](IDirectDrawSurface7* surface, int seed) {
-        DDSURFACEDESC2 description{};
-        description.dwSize = sizeof description;
-        ASSERT_EQ(surface->Lock(nullptr, &description, DDLOCK_WAIT, nullptr), DD_OK);
-        auto* pixels = static_cast<BYTE*>(description.lpSurface);
-        for (int y = 0; y < 480; ++y)
-            for (int x = 0; x < 640; ++x)
-                pixels[y * description.lPitch + x] = static_cast<BYTE>(x * 3 + y * seed);
-        surface->Unlock(nullptr);
+    const RECT inner{2, 2, 638, 478};
+    for (const bool keeps : {true, false}) {
+        SCOPED_TRACE(keeps ? "a host keeping frames" : "a host not keeping frames");
+        sim::setHostKeepsFrames(keeps);
+        Device device = fullScreen(0);
+        fill(device.work, 5);
+        RECT area = inner;
+        ASSERT_EQ(device.primary->Blt(&area, device.work, &area, 0, nullptr), DD_OK);
+        EXPECT_EQ(mismatch(device.work, seeded(5)), "") << "the source keeps its bytes";
+        fill(device.work, 7);  // the next frame, before anyone looked at the primary
+        EXPECT_EQ(mismatch(device.primary, seeded(5, inner)), "") << "the primary holds the blit";
+        EXPECT_EQ(mismatch(device.work, seeded(7)), "");
+        ASSERT_EQ(device.work->Blt(&area, device.primary, &area, 0, nullptr), DD_OK);
+        EXPECT_EQ(mismatch(device.work, seeded(5, inner, 7)), "") << "a blit back from the primary";
+        fill(device.work, 9);
+        ASSERT_EQ(device.primary->Blt(&area, device.work, &area, 0, nullptr), DD_OK);
+        fill(device.work, 11);
+        EXPECT_EQ(mismatch(device.primary, seeded(9, inner)), "") << "the latest blit";
+        EXPECT_EQ(sim::display(0).indices[100 * 640 + 200], pattern(200, 100, 9))
+            << "and the display shows it";
+        release(device);
+    }
+}
+
+// A blit the host keeps stays the primary's through whatever comes before
+// anyone looks at it, with the work surface rewritten meanwhile: each step
+// here, with either host and a work surface of its own pitch or a padded one.
+TEST_F(DirectDrawTest, ABlitStaysThePrimarysThroughWhatComesNext) {
+    const RECT inner{2, 2, 638, 478};
+    const RECT part{100, 96, 260, 150};
+    struct Step {
+        const char* what;
+        std::function<void(Device&)> run;
+        Seeds expected;  // of the primary afterwards
     };
-    // The surface's bytes as seen through a Lock, compared with the pattern
-    // of the seed inside the rectangle and `outside` (a seed, or -1 for
-    // never-written zeros) beyond it; the first mismatch, or "".
-    auto mismatch = [](IDirectDrawSurface7* surface, const RECT& rect, int inside,
-                       int outside) -> std::string {
-        DDSURFACEDESC2 description{};
-        description.dwSize = sizeof description;
-        if (surface->Lock(nullptr, &description, DDLOCK_WAIT, nullptr) != DD_OK) return "no lock";
-        const auto* pixels = static_cast<const BYTE*>(description.lpSurface);
-        std::string found;
-        for (int y = 0; y < 480 && found.empty(); ++y)
-            for (int x = 0; x < 640 && found.empty(); ++x) {
-                const bool in =
-                    x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
-                const int seed = in ? inside : outside;
-                const BYTE expected = seed < 0 ? 0 : static_cast<BYTE>(x * 3 + y * seed);
-                if (pixels[y * description.lPitch + x] != expected)
-                    found = "at " + std::to_string(x) + "," + std::to_string(y);
+    const std::vector<Step> steps = {
+        {"nothing", [](Device&) {}, seeded(5, inner)},
+        {"a blit of a part of the next frame",
+         [&](Device& device) {
+             RECT area = part;
+             ASSERT_EQ(device.primary->Blt(&area, device.work, &area, 0, nullptr), DD_OK);
+         },
+         [&](int x, int y) {
+             return Pixel{contains(part, x, y) ? 7 : contains(inner, x, y) ? 5 : -1, x, y};
+         }},
+        {"a blit of the next frame from elsewhere",
+         [&](Device& device) {
+             RECT to = part;
+             RECT from{0, 0, 160, 54};
+             ASSERT_EQ(device.primary->Blt(&to, device.work, &from, 0, nullptr), DD_OK);
+         },
+         [&](int x, int y) {
+             const bool in = contains(part, x, y);
+             return Pixel{in                      ? 7
+                          : contains(inner, x, y) ? 5
+                                                  : -1,
+                          in ? x - 100 : x, in ? y - 96 : y};
+         }},
+        {"a blit from the primary back",
+         [&](Device& device) {
+             RECT area = inner;
+             ASSERT_EQ(device.work->Blt(&area, device.primary, &area, 0, nullptr), DD_OK);
+             EXPECT_EQ(mismatch(device.work, seeded(5, inner, 7)), "");
+         },
+         seeded(5, inner)},
+        {"a palette attached",
+         [](Device& device) {
+             PALETTEENTRY entries[256] = {};
+             IDirectDrawPalette* palette = nullptr;
+             ASSERT_EQ(device.directDraw->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, entries,
+                                                        &palette, nullptr),
+                       DD_OK);
+             ASSERT_EQ(device.primary->SetPalette(palette), DD_OK);
+             palette->Release();
+         },
+         seeded(5, inner)},
+        {"its surfaces lost and restored",
+         [](Device& device) {
+             sim::loseSurfaces(0);
+             ASSERT_EQ(device.primary->Restore(), DD_OK);
+             ASSERT_EQ(device.work->Restore(), DD_OK);
+         },
+         seeded(5, inner)},
+        {"the mode set again (the host's frame goes)",
+         [](Device& device) {
+             ASSERT_EQ(device.directDraw->SetDisplayMode(640, 480, 8, 0, 0), DD_OK);
+             ASSERT_EQ(device.primary->Restore(), DD_OK);
+             ASSERT_EQ(device.work->Restore(), DD_OK);
+         },
+         seeded(5, inner)},
+        {"another program's primary on the display shown",
+         [&](Device&) {
+             Device other;
+             other.directDraw = create(0);
+             ASSERT_EQ(other.directDraw->SetCooperativeLevel(window, DDSCL_NORMAL), DD_OK);
+             DDSURFACEDESC2 primary = primaryDescription();
+             ASSERT_EQ(other.directDraw->CreateSurface(&primary, &other.primary, nullptr), DD_OK);
+             DDSURFACEDESC2 work = workDescription();
+             ASSERT_EQ(other.directDraw->CreateSurface(&work, &other.work, nullptr), DD_OK);
+             fill(other.work, 3);
+             RECT area = inner;
+             ASSERT_EQ(other.primary->Blt(&area, other.work, &area, 0, nullptr), DD_OK);
+             EXPECT_EQ(mismatch(other.primary, seeded(3, inner)), "");
+             release(other);
+         },
+         seeded(5, inner)},
+    };
+    for (const bool keeps : {true, false})
+        for (const std::optional<LONG> pitch : {std::optional<LONG>{}, std::optional<LONG>{704}})
+            for (const Step& step : steps) {
+                SCOPED_TRACE(testing::Message()
+                             << (keeps ? "keeping host, " : "host not keeping, ") << "pitch "
+                             << pitch.value_or(640) << ", after " << step.what);
+                sim::setHostKeepsFrames(keeps);
+                sim::setWorkSurfacePitch(pitch);
+                Device device = fullScreen(0);
+                fill(device.work, 5);
+                RECT area = inner;
+                ASSERT_EQ(device.primary->Blt(&area, device.work, &area, 0, nullptr), DD_OK);
+                EXPECT_EQ(sim::display(0).indices[100 * 640 + 200], pattern(200, 100, 5))
+                    << "the display shows the blit";
+                fill(device.work, 7);
+                step.run(device);
+                fill(device.work, 9);
+                EXPECT_EQ(mismatch(device.primary, step.expected), "");
+                EXPECT_EQ(mismatch(device.work, seeded(9)), "");
+                release(device);
             }
-        surface->Unlock(nullptr);
-        return found;
-    };
-    RECT inner{2, 2, 638, 478};
-    RECT whole{0, 0, 640, 480};
-    fill(device.work, 5);
-    ASSERT_EQ(device.primary->Blt(&inner, device.work, &inner, 0, nullptr), DD_OK);
-    EXPECT_EQ(mismatch(device.work, whole, 5, 5), "") << "the source keeps its bytes";
-    fill(device.work, 7);  // the next frame, before anyone looked at the primary
-    EXPECT_EQ(mismatch(device.primary, inner, 5, -1), "") << "the primary holds the blit";
-    EXPECT_EQ(mismatch(device.work, whole, 7, 7), "");
-    ASSERT_EQ(device.work->Blt(&inner, device.primary, &inner, 0, nullptr), DD_OK);
-    EXPECT_EQ(mismatch(device.work, inner, 5, 7), "") << "a blit back from the primary";
-    fill(device.work, 9);
-    ASSERT_EQ(device.primary->Blt(&inner, device.work, &inner, 0, nullptr), DD_OK);
-    fill(device.work, 11);
-    EXPECT_EQ(mismatch(device.primary, inner, 9, -1), "") << "the latest blit";
-    EXPECT_EQ(sim::display(0).indices[100 * 640 + 200], static_cast<BYTE>(200 * 3 + 100 * 9))
-        << "and the display shows it";
-    release(device);
 }
 
 TEST_F(DirectDrawTest, LostSurfacesRefuseBlitsUntilRestored) {

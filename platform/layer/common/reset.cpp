@@ -38,6 +38,7 @@ LiveObjects liveObjects() {
 std::vector<WindowInfo> windowList() { return user32::describeWindows(); }
 
 void loseSurfaces(int display) {
+    ddraw::takeBackHeldFrames(display);
     for (ddraw::SurfaceObject* surface : ddraw::liveSurfaces(display)) surface->lost = true;
 }
 

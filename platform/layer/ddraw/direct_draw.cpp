@@ -42,6 +42,7 @@ void DirectDrawObject::die() {
 
 void DirectDrawObject::giveUpExclusive() {
     if (!exclusive) return;
+    takeBackHeldFrames(display);  // before the device window, and the host's frame, go
     // The desktop mode comes back while the object still covers the display,
     // so that its full-screen window follows the display back to its size.
     if (modeSet) {

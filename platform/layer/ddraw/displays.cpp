@@ -16,6 +16,7 @@ struct Display {
     DisplayMode desktop;
     DisplayMode current;
     DirectDrawObject* exclusiveOwner = nullptr;
+    SurfaceObject* frameHolder = nullptr;
 };
 
 bool known = false;
@@ -27,7 +28,7 @@ std::vector<Display>& all() {
         displays.clear();
         for (int i = 0; i < outside.displayCount(); ++i) {
             DisplayMode mode = outside.desktopMode(i);
-            displays.push_back(Display{mode, mode, nullptr});
+            displays.push_back(Display{mode, mode, nullptr, nullptr});
         }
         known = true;
     }
@@ -72,8 +73,10 @@ HMONITOR monitorOf(int display) {
 }
 
 DirectDrawObject*& exclusiveOwner(int display) { return all().at(display).exclusiveOwner; }
+SurfaceObject*& frameHolder(int display) { return all().at(display).frameHolder; }
 
 bool changeMode(int display, const DisplayMode& mode, ModeChange kind) {
+    takeBackHeldFrames(display);
     if (!host().setDisplayMode(display, mode)) return false;
     all().at(display).current = mode;
     for (SurfaceObject* surface : liveSurfaces(display)) surface->lost = true;
@@ -94,6 +97,7 @@ void focusChanged(HWND window, bool active) {
         if (!object->exclusive || object->focusWindow != window) continue;
         if (!active && !object->suspended) {
             object->suspended = true;
+            takeBackHeldFrames(object->display);
             for (SurfaceObject* surface : liveSurfaces(object->display)) surface->lost = true;
             if (object->modeSet)
                 changeMode(object->display, desktopMode(object->display),

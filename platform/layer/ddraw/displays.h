@@ -8,6 +8,7 @@
 namespace platform::ddraw {
 
 class DirectDrawObject;
+class SurfaceObject;
 
 int displayCount();
 DisplayMode currentMode(int display);
@@ -20,6 +21,10 @@ int displayOfGuid(const GUID& guid);  // -1 when no display has it
 HMONITOR monitorOf(int display);
 
 DirectDrawObject*& exclusiveOwner(int display);
+
+// The primary surface whose bytes the display's host holds, if any: the
+// host keeps one frame per display, whichever primary presented last.
+SurfaceObject*& frameHolder(int display);
 
 // Switches the display. On success its surfaces are lost, every window
 // hears WM_DISPLAYCHANGE and the pointer stays on screen; when a program's

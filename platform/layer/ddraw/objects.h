@@ -67,6 +67,9 @@ public:
         return isPrimary ? ObjectKind::primarySurface : ObjectKind::workSurface;
     }
     void showOnDisplay(const RECT& changed);
+    // A primary's bytes the display's host holds instead of `pixels` (see
+    // Blt) come back into `pixels`; the next step may look at them.
+    void takeBackHeld();
 
     DirectDrawObject* owner = nullptr;
     int display = 0;
@@ -82,6 +85,9 @@ public:
     DWORD bitsPerPixel = 8;
     LONG pitch = 0;
     std::vector<BYTE> pixels;
+    // A primary's rectangle shown straight from the surface blitted onto it:
+    // its bytes are the host's kept frame, not `pixels` (empty: none).
+    RECT held{};
     PaletteObject* palette = nullptr;
 };
 
@@ -107,6 +113,11 @@ PaletteObject* newPalette();
 DirectDrawObject* findDirectDraw(IDirectDraw7* object);
 SurfaceObject* findSurface(IDirectDrawSurface7* object);
 PaletteObject* findPalette(IDirectDrawPalette* object);
+
+// The display's primary bytes held by its host come back into their
+// surface, before the display's mode changes, its surfaces are lost or its
+// device window closes (the host may drop its frame then).
+void takeBackHeldFrames(int display);
 
 // Every live surface of a display.
 std::vector<SurfaceObject*> liveSurfaces(int display);

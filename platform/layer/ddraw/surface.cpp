@@ -1,5 +1,7 @@
 // IDirectDrawSurface7: memory, locking, blits, loss and restore, palettes.
-// A primary surface's pixels are what its display shows.
+// A primary surface's pixels are what its display shows; a rectangle of
+// them may be held by the display's host instead (see showsStraight), and
+// comes back before anything looks at it.
 #include "platform/layer/common/tracing.h"
 #include "platform/layer/ddraw/displays.h"
 #include "platform/layer/ddraw/objects.h"
@@ -48,18 +50,69 @@ void copyPixels(SurfaceObject& destination, const RECT& to, SurfaceObject& sourc
                     pixelAt(source, from.left, from.top + y), rowBytes);
 }
 
+bool isEmpty(const RECT& rect) { return rect.left >= rect.right || rect.top >= rect.bottom; }
+
+bool covers(const RECT& outer, const RECT& inner) {
+    return isEmpty(inner) || (outer.left <= inner.left && outer.top <= inner.top &&
+                              outer.right >= inner.right && outer.bottom >= inner.bottom);
+}
+
+void forgetHeld(SurfaceObject& primary) {
+    primary.held = RECT{};
+    SurfaceObject*& holder = frameHolder(primary.display);
+    if (holder == &primary) holder = nullptr;
+}
+
+// Before a primary's rectangle is written or shown: what the display's host
+// holds comes back into its surface, unless this write covers it whole
+// (then it is forgotten). The host keeps one frame per display, so the
+// bytes it holds for another primary of the display come back too.
+void takeBackUnlessCovered(SurfaceObject& primary, const RECT& written) {
+    SurfaceObject* holder = frameHolder(primary.display);
+    if (!holder) return;
+    if (holder == &primary && covers(written, primary.held))
+        forgetHeld(primary);
+    else
+        holder->takeBackHeld();
+}
+
+DisplayFrame frameOf(const SurfaceObject& surface, const BYTE* pixels, LONG pitch,
+                     const RECT& changed) {
+    DisplayFrame frame;
+    frame.pixels = pixels;
+    frame.pitch = pitch;
+    frame.width = surface.width;
+    frame.height = surface.height;
+    frame.bitsPerPixel = surface.bitsPerPixel;
+    frame.palette = surface.palette ? surface.palette->entries.data() : nullptr;
+    frame.changed = changed;
+    return frame;
+}
+
+// A blit onto the primary in the same place of an 8-bit source whose host
+// keeps frames: copying into the primary would only make a second copy of
+// what the host keeps. The frame is shown straight from the source, and
+// the host's copy stands for the primary's bytes until someone looks.
+bool showsStraight(const SurfaceObject& primary, const RECT& to, const RECT& from) {
+    return to.left == from.left && to.top == from.top && primary.bitsPerPixel == 8 &&
+           host().keepsFrames(primary.display);
+}
+
 }  // namespace
 
 void SurfaceObject::showOnDisplay(const RECT& changed) {
-    DisplayFrame frame;
-    frame.pixels = pixels.data();
-    frame.pitch = pitch;
-    frame.width = width;
-    frame.height = height;
-    frame.bitsPerPixel = bitsPerPixel;
-    frame.palette = palette ? palette->entries.data() : nullptr;
-    frame.changed = changed;
-    host().present(display, frame);
+    takeBackUnlessCovered(*this, changed);
+    host().present(display, frameOf(*this, pixels.data(), pitch, changed));
+}
+
+void SurfaceObject::takeBackHeld() {
+    if (isEmpty(held)) return;
+    host().readFrame(display, held, pixelAt(*this, held.left, held.top), pitch);
+    forgetHeld(*this);
+}
+
+void takeBackHeldFrames(int display) {
+    if (SurfaceObject* holder = frameHolder(display)) holder->takeBackHeld();
 }
 
 ULONG SurfaceObject::Release() {
@@ -74,6 +127,7 @@ void SurfaceObject::die() {
         if (!attached->dead && --attached->references == 0) attached->die();
     }
     if (owner && owner->primary == this) owner->primary = nullptr;
+    forgetHeld(*this);  // its bytes go anyway
     std::vector<BYTE>().swap(pixels);
     dead = true;
 }
@@ -88,6 +142,7 @@ HRESULT SurfaceObject::Lock(LPRECT rect, LPDDSURFACEDESC2 description, DWORD fla
     if (locked) return traced.result(DDERR_SURFACEBUSY);
     std::optional<RECT> area = resolve(*this, rect);
     if (!area) return traced.result(DDERR_INVALIDRECT);
+    takeBackHeld();
 
     std::memset(description, 0, sizeof(DDSURFACEDESC2));
     description->dwSize = sizeof(DDSURFACEDESC2);
@@ -138,8 +193,20 @@ HRESULT SurfaceObject::Blt(LPRECT destRect, IDirectDrawSurface7* source, LPRECT 
     if (from == this || to->right - to->left != area->right - area->left ||
         to->bottom - to->top != area->bottom - area->top)
         return traced.result(DDERR_UNSUPPORTED);
-    copyPixels(*this, *to, *from, *area);
-    if (isPrimary) showOnDisplay(*to);
+    from->takeBackHeld();  // a primary as the source gives its own bytes
+    if (!isPrimary) {
+        copyPixels(*this, *to, *from, *area);
+        return traced.result(DD_OK);
+    }
+    takeBackUnlessCovered(*this, *to);
+    if (showsStraight(*this, *to, *area)) {
+        host().present(display, frameOf(*this, from->pixels.data(), from->pitch, *to));
+        held = *to;
+        frameHolder(display) = this;
+    } else {
+        copyPixels(*this, *to, *from, *area);
+        showOnDisplay(*to);
+    }
     return traced.result(DD_OK);
 }
 
