@@ -28,7 +28,7 @@ platform: platform/api
 platform/api:
 platform/host: platform/api
 platform/layer: platform platform/api platform/host resources common
-platform/sim: platform/api platform/host
+platform/sim: platform/api platform/host platform/pixels
 platform/windows: platform platform/api
 platform/pixels: common
 platform/desktop: common

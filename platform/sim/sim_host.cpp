@@ -16,23 +16,13 @@ bool matches(const std::string& name, int device, const Call& call) {
     return name == call.name && (device < 0 || device == call.device);
 }
 
-// The frame's changed rectangle, of the whole frame the host keeps; a new
-// size starts from black.
-void keep(KeptFrame& kept, const platform::DisplayFrame& frame) {
-    if (!kept.valid || kept.width != frame.width || kept.height != frame.height) {
-        kept.width = frame.width;
-        kept.height = frame.height;
-        kept.indices.assign(static_cast<std::size_t>(frame.width) * frame.height, 0);
-        kept.valid = true;
-    }
-    const LONG right = std::min<LONG>(frame.changed.right, static_cast<LONG>(frame.width));
-    const LONG bottom = std::min<LONG>(frame.changed.bottom, static_cast<LONG>(frame.height));
-    const LONG left = std::max<LONG>(frame.changed.left, 0);
-    if (left >= right) return;
-    for (LONG y = std::max<LONG>(frame.changed.top, 0); y < bottom; ++y)
-        std::memcpy(kept.indices.data() + static_cast<std::size_t>(y) * frame.width + left,
-                    frame.pixels + static_cast<std::ptrdiff_t>(y) * frame.pitch + left,
-                    static_cast<std::size_t>(right - left));
+// The frame's changed rectangle, into the whole frame the host keeps.
+void keep(std::optional<platform::pixels::KeptFrame>& kept, const platform::DisplayFrame& frame) {
+    if (!kept) kept.emplace();
+    const platform::pixels::Area changed = kept->take(
+        static_cast<int>(frame.width), static_cast<int>(frame.height), nullptr, frame.changed.left,
+        frame.changed.top, frame.changed.right, frame.changed.bottom);
+    kept->copy(changed, frame.pixels, frame.pitch);
 }
 
 class SimulatedDesktop final : public platform::Host, public platform::CallObserver {
@@ -45,14 +35,14 @@ public:
         // The frame seen so far stays for the test to look at, whatever
         // mode comes.
         state().views.at(display).mode = mode;
-        state().keptFrames.at(display).valid = false;
+        state().keptFrames.at(display).reset();
         return true;
     }
 
     void openDeviceWindow(int display) override { state().views.at(display).exclusive = true; }
     void closeDeviceWindow(int display) override {
         state().views.at(display).exclusive = false;
-        state().keptFrames.at(display).valid = false;
+        state().keptFrames.at(display).reset();
     }
 
     void present(int display, const platform::DisplayFrame& frame) override {
@@ -82,17 +72,13 @@ public:
     bool keepsFrames(int) override { return state().keepsFrames; }
 
     void readFrame(int display, const RECT& area, BYTE* pixels, LONG pitch) override {
-        const KeptFrame& kept = state().keptFrames.at(display);
-        if (!state().keepsFrames || !kept.valid || area.left < 0 || area.top < 0 ||
-            area.right > static_cast<LONG>(kept.width) ||
-            area.bottom > static_cast<LONG>(kept.height))
+        const auto& kept = state().keptFrames.at(display);
+        if (!state().keepsFrames || !kept || area.left < 0 || area.top < 0 ||
+            area.right > kept->width() || area.bottom > kept->height())
             fail(
                 "the layer read back a frame the host no longer keeps (device window closed, "
                 "mode changed) or never presented");
-        for (LONG y = area.top; y < area.bottom; ++y)
-            std::memcpy(pixels + static_cast<std::ptrdiff_t>(y - area.top) * pitch,
-                        kept.indices.data() + static_cast<std::size_t>(y) * kept.width + area.left,
-                        static_cast<std::size_t>(area.right - area.left));
+        kept->read(area.left, area.top, area.right, area.bottom, pixels, pitch);
     }
 
     void waitForVerticalBlank(int) override {

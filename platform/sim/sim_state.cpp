@@ -44,7 +44,7 @@ void reset(std::vector<DisplaySize> displays) {
         view.written.assign(view.indices.size(), false);
         s.views.push_back(std::move(view));
     }
-    s.keptFrames.resize(s.views.size());
+    s.keptFrames.assign(s.views.size(), std::nullopt);
     detail::connect();
     platform::resetLayer();
     s.log.clear();

@@ -1,6 +1,7 @@
 // Everything the simulated desktop keeps between a reset and the next.
 #pragma once
 
+#include "platform/pixels/kept_frame.h"
 #include "platform/sim/sim.h"
 
 #include <deque>
@@ -21,19 +22,13 @@ struct CallHook {
     std::function<void()> hook;
 };
 
-// A display's whole frame as presented, where the host keeps frames.
-struct KeptFrame {
-    bool valid = false;  // presented since the last close or mode change
-    DWORD width = 0;
-    DWORD height = 0;
-    std::vector<BYTE> indices;  // rows `width` apart
-};
-
 struct State {
     std::vector<DisplayMode> desktopModes;
     std::vector<DisplayView> views;
     bool keepsFrames = true;
-    std::vector<KeptFrame> keptFrames;  // per display
+    // Per display, where the host keeps frames: the frame as presented since
+    // the last close or mode change (none before its first present).
+    std::vector<std::optional<platform::pixels::KeptFrame>> keptFrames;
 
     DWORD clock = 0;
     DWORD autoAdvance = 0;
