@@ -40,15 +40,31 @@ protected:
         return code;
     }
 
-    // The daemon as the user, finding the package's hacks on its PATH (it
-    // puts its own hack folder first, where Marevo is not installed here).
+    // The daemon as the user, finding the package's hacks on its PATH. It
+    // puts its own hack folder first: where the package is installed on this
+    // machine too, the staged hack goes over the installed one, for the
+    // daemon alone, in mounts of its own (the daemon needs the rest of that
+    // folder), so that the test runs what it built.
     std::unique_ptr<Child> startXScreenSaver() {
         const char* path = std::getenv("PATH");
-        return std::make_unique<Child>(
+        std::vector<std::string> command =
             asNobody(home->path(), {"PATH=" + package->path("/usr/libexec/xscreensaver") + ":" +
                                         (path ? path : ""),
-                                    "xscreensaver", "-no-splash", "-verbose"}),
-            screen->display(), environment());
+                                    "xscreensaver", "-no-splash", "-verbose"});
+        if (std::filesystem::exists(hackPath)) {
+            if (!privateMountsWork()) return nullptr;
+            std::vector<std::string> mounted{findTool("unshare"),
+                                             "--mount",
+                                             "--propagation",
+                                             "private",
+                                             "sh",
+                                             "-c",
+                                             "mount --bind \"$0\" \"$1\" && shift && exec \"$@\"",
+                                             package->path(hackPath),
+                                             hackPath};
+            command.insert(command.begin(), mounted.begin(), mounted.end());
+        }
+        return std::make_unique<Child>(command, screen->display(), environment());
     }
 
     // xscreensaver-command as the user, again until the daemon is up.
@@ -82,9 +98,11 @@ protected:
         while (environmentOf(launch.pid, "XSCREENSAVER_WINDOW").empty() &&
                Clock::now() - started < milliseconds(5000))
             std::this_thread::sleep_for(milliseconds(5));
-        EXPECT_EQ(
-            std::filesystem::read_symlink("/proc/" + std::to_string(launch.pid) + "/exe", error),
-            package->path(hackPath));
+        // The same file, whatever path the daemon's mounts show it under.
+        EXPECT_TRUE(std::filesystem::equivalent("/proc/" + std::to_string(launch.pid) + "/exe",
+                                                package->path(hackPath), error))
+            << std::filesystem::read_symlink("/proc/" + std::to_string(launch.pid) + "/exe", error)
+            << " is not the package's " << package->path(hackPath);
         std::this_thread::sleep_until(started + milliseconds(1500));
         const RgbImage first = screenshot("picked-1");
         std::this_thread::sleep_for(milliseconds(500));
@@ -114,6 +132,7 @@ TEST_F(SaverPickedInDaemons, OnANewAccountTheCommandListsItLastAndXScreenSaverRu
     addQuietSettings();
 
     std::unique_ptr<Child> daemon = startXScreenSaver();
+    if (!daemon) GTEST_SKIP() << "the package is installed and no mount points of its own can be made";
     tellXScreenSaver({"-select", number[1]}, *daemon);
     const std::optional<Launch> launch = waitForLaunch(*daemon, "marevo");
     ASSERT_TRUE(launch.has_value()) << daemon->errorOutput();
@@ -143,6 +162,7 @@ TEST_F(SaverPickedInDaemons, TheSelectedSaverStaysTheSameAndRemoveGivesTheFileBa
     EXPECT_NE(said.find("program 4 of"), std::string::npos) << said;
 
     std::unique_ptr<Child> daemon = startXScreenSaver();
+    if (!daemon) GTEST_SKIP() << "the package is installed and no mount points of its own can be made";
     tellXScreenSaver({"-activate"}, *daemon);
     EXPECT_TRUE(waitForLaunch(*daemon, "popsquares").has_value())
         << "selected: 1 no longer runs popsquares\n"

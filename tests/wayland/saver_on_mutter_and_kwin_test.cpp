@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -172,3 +175,32 @@ TEST_F(SaverOnMutter, HidesThePointerAndAOnePixelMoveEndsIt) {
 }
 
 }  // namespace
+
+// The helpers a test runs as the compositor's user run from a copy in the
+// desktop's folder: from a build tree under a folder only root may enter
+// (a clone under /root, or under any mktemp -d), that user cannot start them.
+TEST(CompositorUserCopy, RunsWhereTheBuildTreeIsClosedToThatUser) {
+    if (geteuid() != 0 || programPath("setpriv").empty()) GTEST_SKIP() << "needs root and setpriv";
+    namespace fs = std::filesystem;
+    char closedPattern[] = "/tmp/marevo-closed-XXXXXX";
+    char openPattern[] = "/tmp/marevo-open-XXXXXX";
+    ASSERT_NE(mkdtemp(closedPattern), nullptr);
+    ASSERT_NE(mkdtemp(openPattern), nullptr);
+    chmod(openPattern, 0755);  // mkdtemp makes both 0700
+    const std::string program = std::string(closedPattern) + "/helper";
+    fs::copy_file(programPath("true"), program);
+    WaylandDesktop desktop;
+    desktop.folder = openPattern;
+    // As MutterInput starts its helper (setpriv itself would still reach it).
+    const auto asCompositorUser = [](const std::string& path) {
+        return runProcess({programPath("setpriv"), "--reuid=nobody", "--regid=nogroup",
+                           "--clear-groups", programPath("env"), path},
+                          {}, "/dev/null", 10s);
+    };
+    EXPECT_NE(asCompositorUser(program), std::optional<int>(0)) << "the fixture shows no fault";
+    const std::string copy = copyForCompositorUser(desktop, program);
+    ASSERT_FALSE(copy.empty());
+    EXPECT_EQ(asCompositorUser(copy), std::optional<int>(0));
+    fs::remove_all(closedPattern);
+    fs::remove_all(openPattern);
+}

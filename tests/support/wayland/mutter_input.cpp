@@ -30,7 +30,8 @@ std::string sessionBus(const WaylandDesktop& desktop) {
 MutterInput::MutterInput(const WaylandDesktop& desktop, const std::string& helper,
                          const std::string& errorFile) {
     const std::string bus = sessionBus(desktop);
-    if (bus.empty()) return;
+    const std::string program = copyForCompositorUser(desktop, helper);
+    if (bus.empty() || program.empty()) return;
     int input[2], output[2];
     if (pipe2(input, O_CLOEXEC) != 0) return;
     if (pipe2(output, O_CLOEXEC) != 0) {
@@ -44,7 +45,7 @@ MutterInput::MutterInput(const WaylandDesktop& desktop, const std::string& helpe
     setup.errorFile = errorFile;
     helper_ =
         startProcess({programPath("setpriv"), "--reuid=nobody", "--regid=nogroup", "--clear-groups",
-                      programPath("env"), "DBUS_SESSION_BUS_ADDRESS=" + bus, helper},
+                      programPath("env"), "DBUS_SESSION_BUS_ADDRESS=" + bus, program},
                      setup);
     close(input[0]);
     close(output[1]);

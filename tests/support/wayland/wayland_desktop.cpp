@@ -110,10 +110,7 @@ std::vector<std::string> compositorCommand(WaylandDesktop& desktop, const Deskto
             // that a container's bounding set may lack, and then cannot be
             // executed; a plain copy runs. Its name must stay kwin_wayland for
             // kwin to load its own Qt platform.
-            const std::string copy = desktop.folder + "/bin/kwin_wayland";
-            fs::create_directories(desktop.folder + "/bin");
-            fs::copy_file(programPath("kwin_wayland"), copy);
-            chmod(copy.c_str(), 0755);
+            const std::string copy = copyForCompositorUser(desktop, programPath("kwin_wayland"));
             desktop.socket = "marevo-kwin";
             return {programPath("dbus-run-session"),
                     "--",
@@ -194,6 +191,15 @@ std::string programPath(const std::string& name) {
         if (access(candidate.c_str(), X_OK) == 0) return candidate;
     }
     return {};
+}
+
+std::string copyForCompositorUser(const WaylandDesktop& desktop, const std::string& program) {
+    const std::string copy = desktop.folder + "/bin/" + fs::path(program).filename().string();
+    std::error_code error;
+    fs::create_directories(desktop.folder + "/bin", error);
+    fs::copy_file(program, copy, fs::copy_options::overwrite_existing, error);
+    if (error || chmod(copy.c_str(), 0755) != 0) return {};
+    return copy;
 }
 
 std::string missingCompositor(Compositor kind) {

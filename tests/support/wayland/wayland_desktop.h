@@ -80,3 +80,8 @@ RgbImage captureOutput(const WaylandDesktop& desktop, const std::string& output)
 
 // The path of a program on PATH, or empty.
 std::string programPath(const std::string& name);
+
+// A copy of the program in the desktop's folder, which the compositor's user
+// can enter (a build tree under a private folder, as /root is, it cannot);
+// its path, or empty when it could not be made.
+std::string copyForCompositorUser(const WaylandDesktop& desktop, const std::string& program);
