@@ -1,12 +1,13 @@
 #include "platform/desktop/desktop_end.h"
 
-#include <cstdio>
+#include "platform/desktop/say.h"
+
 #include <cstdlib>
 
 namespace platform::desktop {
 
 void endForLostDesktop(const std::string& why) {
-    std::fprintf(stderr, "marevo: %s\n", why.c_str());
+    say("%s", why.c_str());
     std::_Exit(kDesktopLostStatus);
 }
 

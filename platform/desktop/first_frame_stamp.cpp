@@ -1,6 +1,7 @@
 #include "platform/desktop/first_frame_stamp.h"
 
-#include <cstdio>
+#include "platform/desktop/say.h"
+
 #include <ctime>
 
 namespace platform::desktop {
@@ -18,14 +19,14 @@ void noteFrameShown() {
     if (!measuring) return;
     clock_gettime(CLOCK_REALTIME, &lastShown);
     if (framesShown++ == 0)
-        std::fprintf(stderr, "marevo: first frame at %lld.%06ld\n",
-                     static_cast<long long>(lastShown.tv_sec), lastShown.tv_nsec / 1000);
+        say("first frame at %lld.%06ld", static_cast<long long>(lastShown.tv_sec),
+            lastShown.tv_nsec / 1000);
 }
 
 void reportFramesShown() {
     if (!measuring || framesShown == 0) return;
-    std::fprintf(stderr, "marevo: %lld frames shown, the last at %lld.%06ld\n", framesShown,
-                 static_cast<long long>(lastShown.tv_sec), lastShown.tv_nsec / 1000);
+    say("%lld frames shown, the last at %lld.%06ld", framesShown,
+        static_cast<long long>(lastShown.tv_sec), lastShown.tv_nsec / 1000);
 }
 
 }  // namespace platform::desktop

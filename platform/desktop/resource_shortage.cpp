@@ -1,6 +1,7 @@
 #include "platform/desktop/resource_shortage.h"
 
 #include "platform/desktop/desktop_end.h"
+#include "platform/desktop/say.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -35,7 +36,7 @@ bool outOfDescriptors() {
 
 void endOutOf(const char* resource) {
     // No std::string: there may be no memory for one.
-    std::fprintf(stderr, "marevo: out of %s\n", resource);
+    say("out of %s", resource);
     std::_Exit(kDesktopLostStatus);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/desktop/desktop_end.h"
 #include "platform/desktop/first_frame_stamp.h"
 #include "platform/desktop/resource_shortage.h"
+#include "platform/desktop/say.h"
 #include "platform/entry/chosen_host.h"
 #include "platform/entry/desktop_options.h"
 #include "platform/entry/win_main_call.h"
@@ -98,8 +99,8 @@ int main(int argc, char** argv) {
     if (problem.empty() && !authority.empty()) {
         if (!hosted) {
             // As for any other display that cannot be opened: no window, 0.
-            std::fprintf(stderr, "marevo: cannot open display %s: %s\n", options.xDisplay.c_str(),
-                         authority.c_str());
+            platform::desktop::say("cannot open display %s: %s", options.xDisplay.c_str(),
+                                   authority.c_str());
             return 0;
         }
         problem = "cannot reach the X display \"" + options.xDisplay + "\": " + authority;
@@ -114,7 +115,7 @@ int main(int argc, char** argv) {
         if (window) platform::hosted::hostIn(std::move(window), options.scaling);
     }
     if (!problem.empty()) {
-        std::fprintf(stderr, "marevo: %s\n", problem.c_str());
+        platform::desktop::say("%s", problem.c_str());
         return platform::desktop::kDesktopLostStatus;
     }
     return platform::callWinMain(arguments.rest);

@@ -66,6 +66,10 @@ struct WindowInfo {
 // Every window created since the last reset, in creation order.
 std::vector<WindowInfo> windowList();
 
+// The program's title, as a desktop shows it over the saver's screens: the
+// title of its own visible window (not one DirectDraw made), else "Marevo".
+std::string programTitle();
+
 // The window that has input: the active window, else null.
 HWND activeWindow();
 

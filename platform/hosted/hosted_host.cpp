@@ -4,6 +4,7 @@
 #include "platform/desktop/first_frame_stamp.h"
 #include "platform/desktop/monotonic_clock.h"
 #include "platform/desktop/refresh_clock.h"
+#include "platform/desktop/say.h"
 #include "platform/host/input.h"
 #include "platform/host/layer_control.h"
 #include "platform/hosted/end_signals.h"
@@ -95,7 +96,7 @@ public:
 
     // No window of ours over the daemon's: the text goes to stderr only.
     int messageBox(HWND, const char* text, const char* caption, UINT) override {
-        std::fprintf(stderr, "%s: %s\n", caption ? caption : "", text ? text : "");
+        desktop::say("%s: %s", caption ? caption : "", text ? text : "");
         return IDOK;
     }
 

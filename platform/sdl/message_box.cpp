@@ -1,5 +1,7 @@
 #include "platform/sdl/message_box.h"
 
+#include "platform/desktop/say.h"
+
 #include <SDL.h>
 
 #include <cstdio>
@@ -17,10 +19,7 @@ constexpr UINT iconExclamation = 0x30;
 int showMessageBox(const char* text, const char* caption, UINT type) {
     const char* shownText = text ? text : "";
     const char* shownCaption = caption ? caption : "";
-    std::fputs(shownCaption, stderr);
-    std::fputs(": ", stderr);
-    std::fputs(shownText, stderr);
-    std::fputc('\n', stderr);
+    desktop::say("%s: %s", shownCaption, shownText);
     Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
     if ((type & iconMask) == iconHand) flags = SDL_MESSAGEBOX_ERROR;
     if ((type & iconMask) == iconExclamation) flags = SDL_MESSAGEBOX_WARNING;

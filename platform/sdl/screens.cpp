@@ -1,6 +1,7 @@
 #include "platform/sdl/screens.h"
 
 #include "platform/desktop/resource_shortage.h"
+#include "platform/desktop/say.h"
 #include "platform/pixels/frame_scaler.h"
 #include "platform/pixels/kept_frame.h"
 #include "platform/sdl/full_screen.h"
@@ -186,7 +187,7 @@ bool openWindow(Screen& screen, const SDL_Rect& bounds, const char* title, const
     screen.window =
         SDL_CreateWindow(title, bounds.x, bounds.y, bounds.w, bounds.h, SDL_WINDOW_BORDERLESS);
     if (!screen.window) {
-        std::fprintf(stderr, "marevo: no window on %s: %s\n", what, SDL_GetError());
+        desktop::say("no window on %s: %s", what, SDL_GetError());
         return false;
     }
     makeFullScreen(screen.window);

@@ -47,7 +47,9 @@ public:
     // frame is scaled onto the display as it is.
     bool setDisplayMode(int, const DisplayMode&) override { return true; }
 
-    void openDeviceWindow(int display) override { sdl::openScreen(display, windowTitle().c_str()); }
+    void openDeviceWindow(int display) override {
+        sdl::openScreen(display, programTitle().c_str());
+    }
     void closeDeviceWindow(int display) override { sdl::closeScreen(display); }
 
     void present(int display, const DisplayFrame& frame) override {
@@ -128,13 +130,6 @@ private:
                                               static_cast<int>(desktopMode(display).refreshRate)))
                         .first;
         return found->second;
-    }
-
-    // The desktop shows the title of the program's own window.
-    static std::string windowTitle() {
-        for (const WindowInfo& window : windowList())
-            if (!window.deviceWindow && !window.destroyed && window.visible) return window.title;
-        return "Marevo";
     }
 
     bool triedVideo = false;

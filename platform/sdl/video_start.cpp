@@ -1,6 +1,7 @@
 #include "platform/sdl/video_start.h"
 
 #include "platform/desktop/resource_shortage.h"
+#include "platform/desktop/say.h"
 #include "platform/sdl/named_screen.h"
 #include "platform/sdl/sdl_settings.h"
 
@@ -18,11 +19,10 @@ bool startVideo() {
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
     const std::string x11 = sdlSettings().xDisplay;
     if (x11.empty()) {
-        std::fputs(
-            sdlSettings().waylandDisplay.empty()
-                ? "marevo: no desktop to show on: neither DISPLAY nor WAYLAND_DISPLAY is set\n"
-                : "marevo: no X desktop to show on: DISPLAY is not set (MAREVO_DESKTOP=x11)\n",
-            stderr);
+        desktop::say("%s",
+                     sdlSettings().waylandDisplay.empty()
+                         ? "no desktop to show on: neither DISPLAY nor WAYLAND_DISPLAY is set"
+                         : "no X desktop to show on: DISPLAY is not set (MAREVO_DESKTOP=x11)");
         return false;
     }
     const std::string failure = "cannot open display " + x11;
@@ -35,13 +35,13 @@ bool startVideo() {
     if (!bus || !*bus) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         desktop::endIfOutOfResources(SDL_GetError());
-        std::fprintf(stderr, "marevo: %s\n", failure.c_str());
+        desktop::say("%s", failure.c_str());
         return false;
     }
     if (SDL_GetNumVideoDisplays() <= 0) {
         // A server that went away (or reset) while SDL asked about it.
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        std::fprintf(stderr, "marevo: %s: it reports no screens\n", failure.c_str());
+        desktop::say("%s: it reports no screens", failure.c_str());
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "platform/wayland/connection.h"
 
 #include "platform/desktop/desktop_end.h"
+#include "platform/desktop/say.h"
 #include "platform/wayland/output_screens.h"
 #include "platform/wayland/seat_input.h"
 #include "viewporter-client-protocol.h"
@@ -88,12 +89,12 @@ bool connect(const std::string& displayName) {
     // The Wayland library would say this itself, in its own words.
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (name[0] != '/' && (!runtime || !*runtime)) {
-        std::fprintf(stderr, "marevo: %s: XDG_RUNTIME_DIR is not set\n", failure.c_str());
+        desktop::say("%s: XDG_RUNTIME_DIR is not set", failure.c_str());
         return false;
     }
     state.display = wl_display_connect(name.c_str());
     if (!state.display) {
-        std::fprintf(stderr, "marevo: %s\n", failure.c_str());
+        desktop::say("%s", failure.c_str());
         return false;
     }
     state.registry = wl_display_get_registry(state.display);

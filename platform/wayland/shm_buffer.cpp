@@ -1,5 +1,7 @@
 #include "platform/wayland/shm_buffer.h"
 
+#include "platform/desktop/say.h"
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -18,8 +20,7 @@ std::unique_ptr<ShmBuffer> ShmBuffer::create(wl_shm* shm, int width, int height)
     made->bytes_ = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
     const int fd = memfd_create("marevo-frame", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (fd < 0 || ftruncate(fd, static_cast<off_t>(made->bytes_)) != 0) {
-        std::fprintf(stderr, "marevo: no shared memory for a %dx%d frame: %s\n", width, height,
-                     std::strerror(errno));
+        desktop::say("no shared memory for a %dx%d frame: %s", width, height, std::strerror(errno));
         if (fd >= 0) close(fd);
         return nullptr;
     }
@@ -27,7 +28,7 @@ std::unique_ptr<ShmBuffer> ShmBuffer::create(wl_shm* shm, int width, int height)
     fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK);
     void* mapped = mmap(nullptr, made->bytes_, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (mapped == MAP_FAILED) {
-        std::fprintf(stderr, "marevo: cannot map the memory of a %dx%d frame: %s\n", width, height,
+        desktop::say("cannot map the memory of a %dx%d frame: %s", width, height,
                      std::strerror(errno));
         close(fd);
         return nullptr;

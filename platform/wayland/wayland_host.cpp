@@ -2,6 +2,7 @@
 
 #include "platform/desktop/first_frame_stamp.h"
 #include "platform/desktop/monotonic_clock.h"
+#include "platform/desktop/say.h"
 #include "platform/host/input.h"
 #include "platform/host/layer_control.h"
 #include "platform/wayland/connection.h"
@@ -36,7 +37,7 @@ public:
     bool setDisplayMode(int, const DisplayMode&) override { return true; }
 
     void openDeviceWindow(int display) override {
-        if (connected()) openScreen(display, windowTitle());
+        if (connected()) openScreen(display, programTitle());
     }
     void closeDeviceWindow(int display) override {
         if (connected()) closeScreen(display);
@@ -101,7 +102,7 @@ public:
     // No dialogs of our own on Wayland: the one message the saver can show
     // (its displays could not be set up) goes to stderr.
     int messageBox(HWND, const char* text, const char* caption, UINT) override {
-        std::fprintf(stderr, "marevo: %s: %s\n", caption ? caption : "", text ? text : "");
+        desktop::say("%s: %s", caption ? caption : "", text ? text : "");
         return IDOK;
     }
 
@@ -123,8 +124,7 @@ private:
             if (connected_) {
                 fixDisplays();
                 if (wayland::displayCount() == 0)
-                    std::fprintf(stderr, "marevo: Wayland display %s has no outputs\n",
-                                 name_.c_str());
+                    desktop::say("Wayland display %s has no outputs", name_.c_str());
                 std::atexit(shutDown);
             }
         }
@@ -134,13 +134,6 @@ private:
     static void shutDown() {
         desktop::reportFramesShown();
         closeAllScreens();
-    }
-
-    // The desktop shows the title of the program's own window.
-    static std::string windowTitle() {
-        for (const WindowInfo& window : windowList())
-            if (!window.deviceWindow && !window.destroyed && window.visible) return window.title;
-        return "Marevo";
     }
 
     std::string name_;

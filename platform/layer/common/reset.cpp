@@ -37,6 +37,12 @@ LiveObjects liveObjects() {
 
 std::vector<WindowInfo> windowList() { return user32::describeWindows(); }
 
+std::string programTitle() {
+    for (const WindowInfo& window : windowList())
+        if (!window.deviceWindow && !window.destroyed && window.visible) return window.title;
+    return "Marevo";
+}
+
 void loseSurfaces(int display) {
     ddraw::takeBackHeldFrames(display);
     for (ddraw::SurfaceObject* surface : ddraw::liveSurfaces(display)) surface->lost = true;
