@@ -1,6 +1,7 @@
 #include "platform/pixels/frame_scaler.h"
 
 #include "platform/pixels/palette_rows.h"
+#include "platform/pixels/pixel_layout.h"
 
 #include <algorithm>
 #include <cstring>
@@ -107,6 +108,15 @@ template void FrameScaler::draw(const std::uint8_t*, long, Area,
 template void FrameScaler::draw(const std::uint8_t*, long, Area,
                                 const std::array<std::uint32_t, 256>&, std::uint32_t*, long,
                                 Area) const;
+
+void FrameScaler::draw(const std::uint8_t* frame, long framePitch, Area frameArea,
+                       const std::array<std::uint32_t, 256>& colours, void* window,
+                       int bytesPerPixel, long windowPitchBytes, Area origin) const {
+    withPixelType(bytesPerPixel, [&](auto pixel) {
+        draw(frame, framePitch, frameArea, colours, static_cast<decltype(pixel)*>(window),
+             windowPitchBytes, origin);
+    });
+}
 
 template <typename Pixel>
 void FrameScaler::spreadRow(const std::uint32_t* converted, int left, const std::uint16_t* columns,

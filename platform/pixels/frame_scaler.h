@@ -36,6 +36,11 @@ public:
               const std::array<std::uint32_t, 256>& colours, Pixel* window, long windowPitchBytes,
               Area origin = {}) const;
 
+    // The same into pixels of `bytesPerPixel` bytes (1, 2 or 4).
+    void draw(const std::uint8_t* frame, long framePitch, Area frameArea,
+              const std::array<std::uint32_t, 256>& colours, void* window, int bytesPerPixel,
+              long windowPitchBytes, Area origin = {}) const;
+
     Area target() const { return target_; }
 
 private:

@@ -17,6 +17,21 @@ struct PixelLayout {
     std::uint32_t blueMask = 0xFF;
 };
 
+// Calls `work` with a zero of the pixel type of the size: std::uint8_t,
+// std::uint16_t, or std::uint32_t (for 4 and any other), the one place the
+// pixel size becomes a type.
+template <typename Work>
+decltype(auto) withPixelType(int bytesPerPixel, Work&& work) {
+    switch (bytesPerPixel) {
+        case 1:
+            return work(std::uint8_t{});
+        case 2:
+            return work(std::uint16_t{});
+        default:
+            return work(std::uint32_t{});
+    }
+}
+
 // A palette entry laid out as DirectDraw's: red, green, blue, flags.
 struct PaletteEntry {
     std::uint8_t red = 0;

@@ -154,19 +154,8 @@ bool draw(Screen& screen, Area changed, const DisplayFrame* frame = nullptr) {
     if (!area.empty()) {
         const std::uint8_t* indices = screen.kept.indices();
         const long pitch = screen.kept.width();
-        switch (surface->format->BytesPerPixel) {
-            case 1:
-                screen.scaler.draw(indices, pitch, area, screen.colours,
-                                   static_cast<std::uint8_t*>(surface->pixels), surface->pitch);
-                break;
-            case 2:
-                screen.scaler.draw(indices, pitch, area, screen.colours,
-                                   static_cast<std::uint16_t*>(surface->pixels), surface->pitch);
-                break;
-            default:
-                screen.scaler.draw(indices, pitch, area, screen.colours,
-                                   static_cast<std::uint32_t*>(surface->pixels), surface->pitch);
-        }
+        screen.scaler.draw(indices, pitch, area, screen.colours, surface->pixels,
+                           surface->format->BytesPerPixel, surface->pitch);
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     if (whole) {

@@ -2,12 +2,12 @@
 
 #include "platform/desktop/monotonic_clock.h"
 #include "platform/host/input.h"
+#include "platform/pixels/changed_parts.h"
 #include "platform/pixels/frame_scaler.h"
 #include "platform/pixels/kept_frame.h"
 #include "platform/pixels/palette_rows.h"
 #include "platform/pixels/pixel_layout.h"
 #include "platform/wayland/connection.h"
-#include "platform/wayland/frame_damage.h"
 #include "platform/wayland/seat_input.h"
 #include "platform/wayland/shm_buffer.h"
 #include "viewporter-client-protocol.h"
@@ -22,6 +22,7 @@
 namespace platform::wayland {
 namespace {
 
+using pixels::Area;
 using pixels::Colours;
 
 // More damage rectangles than this are handed over as their bounds.
@@ -225,7 +226,7 @@ void drawSlot(Screen& screen, Slot& slot, DisplayContent& content) {
     } else {
         // Scaled only where the indices differ from what the buffer shows.
         for (const Area& part :
-             keepChangedParts(indices, slot.kept.data(), pitch, area, changedColumns))
+             pixels::keepChangedParts(indices, slot.kept.data(), pitch, area, changedColumns))
             screen.scaler.draw(indices, pitch, part, screen.colours, buffer.pixels(),
                                buffer.pitchBytes());
     }
@@ -284,7 +285,7 @@ bool handOver(Screen& screen, DisplayContent& content) {
     }
     if (screen.coloursGeneration != content.generation) takeColours(screen, content);
     // Both buffers miss what changed; the one drawn now catches up.
-    const Area bounds = boundsOf(screen.damage);
+    const Area bounds = pixels::boundsOf(screen.damage);
     for (Slot& each : screen.slots) each.stale = pixels::unite(each.stale, bounds);
     const bool whole = slot->generation != content.generation;
     drawSlot(screen, *slot, content);
@@ -507,8 +508,8 @@ bool presentFrame(int display, const DisplayFrame& frame) {
     // pitch than ours is taken row by row, all of its changed area.
     std::vector<Area> bands;
     if (frame.pitch == width) {
-        bands =
-            keepChangedParts(frame.pixels, content.kept.indices(), width, changed, changedColumns);
+        bands = pixels::keepChangedParts(frame.pixels, content.kept.indices(), width, changed,
+                                         changedColumns);
     } else {
         content.kept.copy(changed, frame.pixels, frame.pitch);
         if (!changed.empty()) bands.push_back(changed);
@@ -522,7 +523,7 @@ bool presentFrame(int display, const DisplayFrame& frame) {
             screen->damage.insert(screen->damage.end(), bands.begin(), bands.end());
         // A surface that takes no frames for a while must not gather damage without end.
         if (screen->damage.size() > 2 * kMostDamageAreas)
-            screen->damage = {boundsOf(screen->damage)};
+            screen->damage = {pixels::boundsOf(screen->damage)};
         handed = handOver(*screen, content) || handed;
     }
     flush();

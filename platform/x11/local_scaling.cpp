@@ -13,32 +13,13 @@ namespace platform::x11 {
 namespace {
 
 using pixels::Area;
-using pixels::Span;
-
-// The changed parts go as spans of bands of these many rows, runs of
-// changed columns closer than the gap joined: about 60 % of the frame's
-// pixels for 70 requests a frame, where a frame 17 ms on changes in half
-// its pixels, scattered over all of it.
-constexpr int scaledBandRows = 8;
-constexpr int scaledSpanGap = 32;
 
 // The window pixels of the frame area through the mapping, rows `rowBytes`
 // apart from `window`, which shows the window pixel `origin`.
 void scale(FramePresenter::State& s, const FrameIndices& frame, Area frameArea, char* window,
            int rowBytes, Area origin) {
-    switch (s.layout.bytesPerPixel) {
-        case 1:
-            s.mapping.draw(frame.remembered, frame.pitch, frameArea, s.colours,
-                           reinterpret_cast<std::uint8_t*>(window), rowBytes, origin);
-            break;
-        case 2:
-            s.mapping.draw(frame.remembered, frame.pitch, frameArea, s.colours,
-                           reinterpret_cast<std::uint16_t*>(window), rowBytes, origin);
-            break;
-        default:
-            s.mapping.draw(frame.remembered, frame.pitch, frameArea, s.colours,
-                           reinterpret_cast<std::uint32_t*>(window), rowBytes, origin);
-    }
+    s.mapping.draw(frame.remembered, frame.pitch, frameArea, s.colours, window,
+                   s.layout.bytesPerPixel, rowBytes, origin);
 }
 
 // The frame area's window pixels packed after the frame's earlier parts,
@@ -80,19 +61,11 @@ void drawScaledHere(FramePresenter::State& s, const FrameIndices& frame, Area ar
         std::memset(s.image->data, s.indexed ? s.darkest : 0,
                     static_cast<std::size_t>(s.image->bytes_per_line) * s.windowHeight);
     if (frame.fresh && !whole) {
-        // Only the parts whose indices changed, band by band.
-        const int right = area.x + area.width;
-        const int bottom = area.y + area.height;
-        for (int bandTop = area.y; bandTop < bottom; bandTop += scaledBandRows) {
-            const int bandBottom = std::min(bandTop + scaledBandRows, bottom);
-            s.changedColumns.start(area.x, right);
-            for (int y = bandTop; y < bandBottom; ++y)
-                s.changedColumns.keepRow(frame.fresh + y * frame.freshPitch,
-                                         frame.remembered + y * frame.pitch);
-            for (const Span& span : s.changedColumns.spans(scaledSpanGap))
-                putPacked(s, frame,
-                          Area{span.left, bandTop, span.right - span.left, bandBottom - bandTop});
-        }
+        // Only the parts whose indices changed.
+        s.changedParts.clear();
+        pixels::keepChangedParts(frame.fresh, frame.freshPitch, frame.remembered, frame.pitch, area,
+                                 s.changedColumns, s.changedParts);
+        for (const Area& part : s.changedParts) putPacked(s, frame, part);
     } else {
         // The area in its place in the window's image.
         if (!area.empty()) scale(s, frame, area, s.image->data, s.image->bytes_per_line, Area{});

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/pixels/area.h"
-#include "platform/pixels/changed_columns.h"
+#include "platform/pixels/changed_parts.h"
 #include "platform/pixels/frame_scaler.h"
 #include "platform/pixels/palette_rows.h"
 #include "platform/pixels/pixel_layout.h"
@@ -49,7 +49,8 @@ struct FramePresenter::State {
     int windowHeight = 0;
     pixels::Area target;
     pixels::FrameScaler mapping;            // which window pixels show which frame pixels
-    pixels::ChangedColumns changedColumns;  // of the band being scaled here
+    pixels::ChangedColumns changedColumns;  // of the band being compared
+    std::vector<pixels::Area> changedParts;  // scaled here, in this frame
     ImagePuts puts;                         // of `image`, one completion event a frame
     std::size_t packedBytes = 0;      // of `image`'s segment taken by this frame's packed parts
     std::vector<pixels::Area> bands;  // converted for the server to scale, in this frame

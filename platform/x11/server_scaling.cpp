@@ -97,16 +97,9 @@ void drawScaledByServer(FramePresenter::State& s, const FrameIndices& frame, Are
     auto show = [&](Area band) { s.bands.push_back(band); };
     FrameIndices indices = frame;
     if (whole) indices.fresh = nullptr;
-    switch (s.layout.bytesPerPixel) {
-        case 1:
-            convertArea<std::uint8_t>(s.image, indices, area, s.colours, show);
-            break;
-        case 2:
-            convertArea<std::uint16_t>(s.image, indices, area, s.colours, show);
-            break;
-        default:
-            convertArea<std::uint32_t>(s.image, indices, area, s.colours, show);
-    }
+    pixels::withPixelType(s.layout.bytesPerPixel, [&](auto pixel) {
+        convertArea<decltype(pixel)>(s.image, indices, area, s.colours, show);
+    });
     // Onto the pixmap, unless the pixmap is that image, before any band is
     // scaled from it onto the window: only the window pixels whose nearest
     // frame pixels lie in a changed band.

@@ -1,17 +1,20 @@
-// The Wayland host's damage: only what differs from the frame shown before
-// is handed to the compositor, as runs of changed columns per band of rows,
-// and the kept frame takes on exactly what the frame's area holds.
-#include "platform/wayland/frame_damage.h"
+// What a frame changed: only what differs from the frame shown before is
+// handed on (the X server's puts, a compositor's damage), as runs of
+// changed columns per band of rows, and the kept frame takes on exactly
+// what the frame's area holds.
+#include "platform/pixels/changed_parts.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 namespace {
 
-using platform::wayland::Area;
-using platform::wayland::keepChangedParts;
+using platform::pixels::Area;
+using platform::pixels::boundsOf;
+using platform::pixels::keepChangedParts;
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
@@ -23,17 +26,17 @@ struct Frames {
     platform::pixels::ChangedColumns columns;
     void set(int x, int y, std::uint8_t value) { frame[y * kWidth + x] = value; }
     std::vector<Area> parts(Area area = kWhole) {
-        return keepChangedParts(frame.data(), kept.data(), kWidth, area, columns, 8, 32);
+        return keepChangedParts(frame.data(), kept.data(), kWidth, area, columns);
     }
 };
 
-TEST(WaylandDamage, AFrameLikeTheLastDamagesNothing) {
+TEST(ChangedParts, AFrameLikeTheLastDamagesNothing) {
     Frames frames;
     EXPECT_TRUE(frames.parts().empty());
 }
 
 // A pixel damages its group of eight columns in its band of eight rows.
-TEST(WaylandDamage, OneChangedPixelDamagesItsGroupInItsBand) {
+TEST(ChangedParts, OneChangedPixelDamagesItsGroupInItsBand) {
     const struct {
         int x, y;
         Area damaged;
@@ -52,7 +55,7 @@ TEST(WaylandDamage, OneChangedPixelDamagesItsGroupInItsBand) {
     }
 }
 
-TEST(WaylandDamage, NearChangesInABandJoinAndFarOnesStayApart) {
+TEST(ChangedParts, NearChangesInABandJoinAndFarOnesStayApart) {
     Frames frames;
     frames.set(100, 17, 1);  // band 16..23, group 96..103
     frames.set(120, 20, 1);  // group 120..127: less than 32 columns on, joined
@@ -69,7 +72,7 @@ TEST(WaylandDamage, NearChangesInABandJoinAndFarOnesStayApart) {
 // The frame's inner rectangle, as the saver writes it: bands still counted
 // from the frame's top, groups from the area's left, and nothing outside
 // the area compared or copied.
-TEST(WaylandDamage, OnlyTheAreaIsComparedAndCopied) {
+TEST(ChangedParts, OnlyTheAreaIsComparedAndCopied) {
     Frames frames;
     frames.set(1, 1, 1);      // outside
     frames.set(2, 2, 1);      // inside, band 0..7
@@ -83,6 +86,33 @@ TEST(WaylandDamage, OnlyTheAreaIsComparedAndCopied) {
     EXPECT_EQ(frames.kept[477 * kWidth + 638], 7);
     EXPECT_EQ(frames.kept[2 * kWidth + 2], 1);
     EXPECT_EQ(frames.kept[16 * kWidth + 637], 1);
+}
+
+// The X presenter compares the frame as the saver hands it (its own pitch)
+// with the indices it keeps (the frame's width): the parts are those of
+// the same frame at one pitch, appended after what the list held.
+TEST(ChangedParts, AFrameOfAnotherPitchThanTheKeptOneGivesTheSameParts) {
+    Frames frames;
+    frames.set(100, 17, 1);
+    frames.set(639, 479, 2);
+    constexpr long pitch = kWidth + 24;
+    std::vector<std::uint8_t> wide(static_cast<std::size_t>(pitch) * kHeight, 0xEE);
+    for (int y = 0; y < kHeight; ++y)
+        std::copy_n(frames.frame.begin() + y * kWidth, kWidth, wide.begin() + y * pitch);
+    std::vector<std::uint8_t> kept = frames.kept;
+    std::vector<Area> parts{{1, 2, 3, 4}};
+    keepChangedParts(wide.data(), pitch, kept.data(), kWidth, kWhole, frames.columns, parts);
+    const std::vector<Area> samePitch = frames.parts();
+    ASSERT_EQ(parts.size(), samePitch.size() + 1);
+    EXPECT_EQ(parts[0], (Area{1, 2, 3, 4}));
+    EXPECT_TRUE(std::equal(samePitch.begin(), samePitch.end(), parts.begin() + 1));
+    EXPECT_EQ(kept, frames.frame);
+}
+
+TEST(ChangedParts, TheBoundsHoldEveryPartAndNoMore) {
+    EXPECT_TRUE(boundsOf({}).empty());
+    EXPECT_EQ(boundsOf({{96, 16, 32, 8}, {296, 16, 8, 8}, {48, 40, 8, 8}}),
+              (Area{48, 16, 256, 32}));
 }
 
 }  // namespace
