@@ -23,9 +23,9 @@ wayland::Scaling waylandScaling(x11::Scaling scaling) {
 }  // namespace
 
 void entry::chooseDesktopHost(const DesktopOptions& options) {
-    if (!options.waylandDisplay.empty() && !options.forceX11)
-        desktopHost =
-            &wayland::waylandHost(options.waylandDisplay, waylandScaling(options.scaling));
+    if (onWayland(options))
+        desktopHost = &wayland::waylandHost(options.waylandDisplay, options.waylandSocket,
+                                            waylandScaling(options.scaling));
     else
         desktopHost = &sdl::sdlHost();
 }

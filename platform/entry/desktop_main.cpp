@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
     // Xlib would read an endless authority file for ever before it
     // connects: the X desktop counts as unreachable.
     const bool hosted = arguments.window || arguments.rootWindow;
-    const bool onX = hosted || options.waylandDisplay.empty() || options.forceX11;
+    const bool onX = hosted || !platform::entry::onWayland(options);
     const std::string authority = onX && !options.xDisplay.empty()
                                       ? platform::x11::unreadableAuthority(options.xAuthority)
                                       : std::string();

@@ -19,9 +19,14 @@ DesktopOptions readDesktopOptions() {
     options.xDisplay = textOf("DISPLAY");
     options.xAuthority = textOf("XAUTHORITY");
     options.waylandDisplay = textOf("WAYLAND_DISPLAY");
+    options.waylandSocket = textOf("WAYLAND_SOCKET");
     options.forceX11 = textOf("MAREVO_DESKTOP") == "x11";
     if (const char* window = std::getenv("XSCREENSAVER_WINDOW")) options.daemonWindow = window;
     return options;
+}
+
+bool onWayland(const DesktopOptions& options) {
+    return (!options.waylandDisplay.empty() || !options.waylandSocket.empty()) && !options.forceX11;
 }
 
 }  // namespace platform::entry

@@ -15,10 +15,15 @@ struct DesktopOptions {
     std::string xDisplay;                         // DISPLAY ("" when unset)
     std::string xAuthority;                       // XAUTHORITY ("" when unset)
     std::string waylandDisplay;                   // WAYLAND_DISPLAY ("" when unset)
+    std::string waylandSocket;                    // WAYLAND_SOCKET ("" when unset)
     bool forceX11 = false;                        // MAREVO_DESKTOP=x11: X even on Wayland
     std::optional<std::string> daemonWindow;      // XSCREENSAVER_WINDOW
 };
 
 DesktopOptions readDesktopOptions();
+
+// Whether the options name a Wayland compositor (a display or a handed
+// connection) that the saver is to draw on.
+bool onWayland(const DesktopOptions& options);
 
 }  // namespace platform::entry

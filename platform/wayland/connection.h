@@ -27,16 +27,21 @@ struct Globals {
     bool composesOnGraphicsCard = false;
 };
 
-// Connects to the compositor WAYLAND_DISPLAY names and learns its globals
-// and outputs. False, after one line on stderr, where there is none to
-// reach; a compositor that lacks what every frame needs ends the program.
-bool connect(const std::string& displayName);
+// Connects to the compositor, through the descriptor WAYLAND_SOCKET hands
+// over where there is one (as every libwayland client does), else to the
+// one WAYLAND_DISPLAY names, and learns its globals and outputs. False,
+// after one line on stderr, where there is none to reach or it does not
+// answer within a few seconds; a compositor that lacks what every frame
+// needs ends the program. From then on SIGTERM and SIGINT ask the program
+// to close, as input would.
+bool connect(const std::string& displayName, const std::string& handedSocket);
 
 // The globals once connected (all null before).
 const Globals& globals();
 
 // Sends what is queued and handles every event that has arrived, waiting up
-// to `timeoutMs` milliseconds for one when none has (0: no wait).
+// to `timeoutMs` milliseconds for one when none has (0: no wait, -1: no
+// limit). A close signal ends the wait.
 void dispatch(int timeoutMs);
 
 // Sends what is queued.

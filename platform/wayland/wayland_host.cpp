@@ -25,7 +25,8 @@ constexpr int kLongestFrameWaitMs = 1000;
 
 class WaylandHost final : public Host {
 public:
-    explicit WaylandHost(std::string displayName) : name_(std::move(displayName)) {}
+    WaylandHost(std::string displayName, std::string handedSocket)
+        : name_(std::move(displayName)), handedSocket_(std::move(handedSocket)) {}
 
     // No display where the compositor cannot be reached: the layer then
     // refuses windows, and the program ends without showing anything.
@@ -120,11 +121,12 @@ private:
     bool connected() {
         if (!tried_) {
             tried_ = true;
-            connected_ = connect(name_);
+            connected_ = connect(name_, handedSocket_);
             if (connected_) {
                 fixDisplays();
                 if (wayland::displayCount() == 0)
-                    desktop::say("Wayland display %s has no outputs", name_.c_str());
+                    desktop::say("Wayland display %s has no outputs",
+                                 handedSocket_.empty() ? name_.c_str() : "of WAYLAND_SOCKET");
                 std::atexit(shutDown);
             }
         }
@@ -137,15 +139,17 @@ private:
     }
 
     std::string name_;
+    std::string handedSocket_;
     bool tried_ = false;
     bool connected_ = false;
 };
 
 }  // namespace
 
-Host& waylandHost(const std::string& displayName, Scaling scaling) {
+Host& waylandHost(const std::string& displayName, const std::string& handedSocket,
+                  Scaling scaling) {
     chooseScaling(scaling);
-    static WaylandHost instance(displayName);
+    static WaylandHost instance(displayName, handedSocket);
     return instance;
 }
 

@@ -10,8 +10,9 @@
 
 namespace platform::wayland {
 
-// The host on the compositor of that name (WAYLAND_DISPLAY), scaling the
-// frames as chosen; it connects on the first question.
-Host& waylandHost(const std::string& displayName, Scaling scaling);
+// The host on the compositor of that name (WAYLAND_DISPLAY), or on the
+// connection WAYLAND_SOCKET hands over where that is set, scaling the frames
+// as chosen; it connects on the first question.
+Host& waylandHost(const std::string& displayName, const std::string& handedSocket, Scaling scaling);
 
 }  // namespace platform::wayland

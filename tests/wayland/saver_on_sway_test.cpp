@@ -10,8 +10,11 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -287,22 +290,76 @@ TEST_F(SaverOnSway, SwayidleStartsItAfterTheTimeoutAndAKeyEndsIt) {
     stopProcess(idle, 2s);
 }
 
-// Nothing listens where WAYLAND_DISPLAY points: one line, and 0, as on X.
+// SIGTERM and SIGINT (a user's kill, Ctrl+C) end the saver with its own
+// windows with 0 within a second, as on X.
+TEST_F(SaverOnSway, SigtermAndSigintEndItWithZeroWithinASecond) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+        ASSERT_TRUE(startSaverAndWaitForFrames()) << "no frame on the output; see " << logDir;
+        const auto sent = Clock::now();
+        ASSERT_EQ(kill(saver.pid, signal), 0);
+        const auto status = waitForExit(saver, 5s);
+        ASSERT_TRUE(status.has_value()) << "the signal did not end it";
+        EXPECT_EQ(*status, 0);
+        EXPECT_LT(Clock::now() - sent, endsLimit);
+    }
+}
+
+// A launcher's connection handed over in WAYLAND_SOCKET (WAYLAND_DISPLAY
+// unset) is the one the saver draws through, as libwayland's clients do.
+TEST_F(SaverOnSway, UsesTheConnectionHandedOverInWaylandSocket) {
+    makeKeyboard();
+    const int connection = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(connection, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = socketPath(desktop);
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    std::copy(path.begin(), path.end(), address.sun_path);
+    ASSERT_EQ(connect(connection, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    saver = startSaver(desktop, logDir, {"WAYLAND_SOCKET=" + std::to_string(connection)},
+                       {"WAYLAND_DISPLAY"}, {connection});
+    close(connection);
+    ASSERT_TRUE(waitUntilDrawing(desktop, palette, saver, saverUpLimit))
+        << "no frame through the handed connection; see " << logDir;
+    expectMovingFrames();
+    expectAKeyEndsItWithZero();
+}
+
+// Nothing listens where WAYLAND_DISPLAY points, or a socket takes the
+// connection and never answers (a compositor that hangs): one line within
+// a few seconds, and 0, as on X.
 TEST(SaverWithoutCompositor, SaysSoInOneLineAndEndsWithZero) {
     if (!MAREVO_NATIVE_WAYLAND) GTEST_SKIP() << "the saver is built without its Wayland host";
-    const std::string logDir = std::string(MAREVO_WAYLAND_LOGS) + "/NoCompositor";
-    std::filesystem::create_directories(logDir);
-    WaylandDesktop nowhere;
-    nowhere.runtimeDir = logDir;
-    nowhere.socket = "no-such-wayland-socket";
-    ChildProcess saver = startSaver(nowhere, logDir);
-    const auto status = waitForExit(saver, 10s);
-    killProcess(saver);
-    ASSERT_TRUE(status.has_value()) << "still running without a compositor";
-    EXPECT_EQ(*status, 0);
-    const std::vector<std::string> lines = linesOf(logDir + "/saver.err");
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("no-such-wayland-socket"), std::string::npos) << lines[0];
+    for (const bool listening : {false, true}) {
+        SCOPED_TRACE(listening ? "a socket that never answers" : "no socket");
+        const std::string logDir =
+            std::string(MAREVO_WAYLAND_LOGS) + (listening ? "/MuteCompositor" : "/NoCompositor");
+        std::filesystem::remove_all(logDir);
+        std::filesystem::create_directories(logDir);
+        WaylandDesktop nowhere;
+        nowhere.runtimeDir = logDir;
+        nowhere.socket = listening ? "mute-wayland-socket" : "no-such-wayland-socket";
+        const int mute = listening ? socket(AF_UNIX, SOCK_STREAM, 0) : -1;
+        if (listening) {
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const std::string path = socketPath(nowhere);
+            ASSERT_LT(path.size(), sizeof address.sun_path);
+            std::copy(path.begin(), path.end(), address.sun_path);
+            ASSERT_EQ(bind(mute, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+            ASSERT_EQ(listen(mute, 4), 0);  // and never accepts nor answers
+        }
+        ChildProcess saver = startSaver(nowhere, logDir);
+        const auto status = waitForExit(saver, 10s);
+        killProcess(saver);
+        if (mute >= 0) close(mute);
+        ASSERT_TRUE(status.has_value()) << "still running without an answering compositor";
+        EXPECT_EQ(*status, 0);
+        const std::vector<std::string> lines = linesOf(logDir + "/saver.err");
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(nowhere.socket), std::string::npos) << lines[0];
+    }
 }
 
 }  // namespace

@@ -13,12 +13,19 @@ std::set<std::uint32_t> saverPalette() {
 }
 
 ChildProcess startSaver(const WaylandDesktop& desktop, const std::string& logDir,
-                        const std::vector<std::string>& extra) {
+                        const std::vector<std::string>& extra,
+                        const std::vector<std::string>& unset, const std::vector<int>& inherited) {
     ProcessSetup setup;
     setup.environment = clientEnvironment(desktop);
     setup.environment.push_back("LSAN_OPTIONS=suppressions=" MAREVO_LEAK_SUPPRESSIONS);
     setup.environment.insert(setup.environment.end(), extra.begin(), extra.end());
     setup.unset = {"DISPLAY"};
+    setup.unset.insert(setup.unset.end(), unset.begin(), unset.end());
+    for (const std::string& name : unset)
+        std::erase_if(setup.environment, [&](const std::string& entry) {
+            return entry.rfind(name + "=", 0) == 0;
+        });
+    setup.inherited = inherited;
     setup.outputFile = logDir + "/saver.out";
     setup.errorFile = logDir + "/saver.err";
     return startProcess({MAREVO_PROGRAM}, setup);

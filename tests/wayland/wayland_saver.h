@@ -18,9 +18,12 @@ using Clock = std::chrono::steady_clock;
 std::set<std::uint32_t> saverPalette();
 
 // Starts the saver natively on the desktop (DISPLAY unset). Standard error
-// goes to errorFile on its own; extra: further NAME=value entries.
+// goes to errorFile on its own; extra: further NAME=value entries; unset:
+// further names left out; inherited: descriptors it keeps.
 ChildProcess startSaver(const WaylandDesktop& desktop, const std::string& logDir,
-                        const std::vector<std::string>& extra = {});
+                        const std::vector<std::string>& extra = {},
+                        const std::vector<std::string>& unset = {},
+                        const std::vector<int>& inherited = {});
 
 // Screenshots of every output of the desktop, each judged (the compositor
 // scales the whole frame; pixels within two of its edge are judged by
