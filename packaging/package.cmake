@@ -5,7 +5,7 @@
 #   share/xscreensaver/config/marevo.xml its entry in the XScreenSaver settings
 #   libexec/xsecurelock/saver_marevo     xsecurelock's name for it (a link)
 #   share/applications/screensavers/marevo.desktop  MATE's saver lists it
-#   games/marevo                         on PATH, as the other games (a link)
+#   bin/marevo, games/marevo             on PATH (also root's), and where the other games are (links)
 #   bin/marevo-xscreensaver              lists it for XScreenSaver, or not
 #   share/man/man6/marevo.6.gz           section 6, as the other hacks
 #   share/man/man1/marevo-xscreensaver.1.gz
@@ -31,14 +31,16 @@ endforeach()
 add_custom_target(marevo_documents ALL DEPENDS ${staged}/marevo.6.gz ${staged}/marevo-xscreensaver.1.gz
                                                ${staged}/changelog.gz)
 file(CREATE_LINK ../xscreensaver/marevo ${staged}/saver_marevo SYMBOLIC)
-file(MAKE_DIRECTORY ${staged}/games)
+file(MAKE_DIRECTORY ${staged}/games ${staged}/bin)
 file(CREATE_LINK ../libexec/xscreensaver/marevo ${staged}/games/marevo SYMBOLIC)
+file(CREATE_LINK ../libexec/xscreensaver/marevo ${staged}/bin/marevo SYMBOLIC)
 
 set(hacks ${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver)
 install(TARGETS marevo RUNTIME DESTINATION ${hacks})
 install(FILES ${packaging}/marevo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
 install(FILES ${staged}/saver_marevo DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/xsecurelock)
 install(FILES ${staged}/games/marevo DESTINATION games)
+install(FILES ${staged}/bin/marevo DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${packaging}/marevo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications/screensavers)
 install(PROGRAMS ${packaging}/marevo-xscreensaver DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${staged}/marevo.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
@@ -77,4 +79,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver | mate-screensaver | xsecurelock")
 set(CPACK_DEBIAN_PACKAGE_ENHANCES "xscreensaver, mate-screensaver, xsecurelock")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# Says at removal how a user takes Marevo out of ~/.xscreensaver; with it
+# the package waits in dpkg's "config-files" state, so that purge after
+# remove finds it.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${packaging}/postrm)
 include(CPack)

@@ -18,6 +18,10 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "Installing: ${missing[*]}"
+# Another apt or dpkg (an update notifier, unattended-upgrades) may hold the
+# package lock: wait for it, up to MAREVO_APT_LOCK_TIMEOUT seconds.
+timeout="${MAREVO_APT_LOCK_TIMEOUT:-600}"
+echo "(waiting up to $timeout s where another apt or dpkg holds the package lock)"
 export DEBIAN_FRONTEND=noninteractive
-apt-get update -q
-apt-get install -y -q "${options[@]}" "${missing[@]}"
+apt-get -o DPkg::Lock::Timeout="$timeout" update -q
+apt-get -o DPkg::Lock::Timeout="$timeout" install -y -q "${options[@]}" "${missing[@]}"

@@ -108,6 +108,98 @@ kill "$dialog"
 [[ "$said" == *"xscreensaver-settings is open"* ]] || fail "it does not say why: $said"
 cmp -s "$file" "$work/before" || fail "the file changed"
 
+echo "== Marevo listed already: its number, the file untouched =="
+fresh
+printf 'programs: maze --root \\n\\\n  "Marevo" marevo --root \\n\\\n  qix --root \\n\n' >"$file"
+cp "$file" "$work/before"
+said="$(run add)" || fail "add with Marevo listed"
+[[ "$said" == *"already program 2 "* ]] || fail "it does not say Marevo's number: $said"
+cmp -s "$file" "$work/before" || fail "the file changed"
+
+# A refusal: exit 1, one line on stderr that names the command, nothing on
+# stdout, the file byte for byte as it was and no temporary file beside it.
+# The line is left in $said.
+refused() { # what, then the command's words
+  local what="$1" out code
+  shift
+  cp -p "$file" "$work/before" 2>/dev/null || rm -f "$work/before"
+  out="$("$@" 2>"$work/err")"
+  code=$?
+  said="$(cat "$work/err")"
+  [ "$code" -eq 1 ] || fail "$what: exit $code"
+  [ -z "$out" ] || fail "$what: said on stdout: $out"
+  [ "$(wc -l <"$work/err")" -eq 1 ] && [[ "$said" == marevo-xscreensaver:* ]] || fail "$what: not one line of ours: $said"
+  if [ -e "$work/before" ]; then cmp -s "$file" "$work/before" || fail "$what: the file changed"; fi
+  ls -A "$(dirname "$file")" | grep -q '^\.xscreensaver\.' && fail "$what: a temporary file is left: $(ls -A "$(dirname "$file")")"
+}
+
+echo "== files XScreenSaver never writes: refused, left alone =="
+for kind in nul crlf; do
+  for action in add remove; do
+    fresh
+    case $kind in
+    nul) printf 'mode: one\000\nprograms: maze --root \\n\\\n  "Marevo" marevo --root \\n\n' >"$file" ;;
+    crlf) printf 'mode: one\r\nprograms: maze --root \\n\\\r\n  "Marevo" marevo --root \\n\r\n' >"$file" ;;
+    esac
+    refused "$kind $action" run "$action"
+    case $kind in nul) want=NUL ;; crlf) want=CRLF ;; esac
+    [[ "$said" == *"$want"* ]] || fail "$kind $action: it does not say why: $said"
+  done
+done
+fresh
+printf 'programs: maze --root \\n\n' >"$file"
+chmod 444 "$file"
+refused "a 0444 file" run add
+[[ "$said" == *read-only* ]] || fail "a 0444 file: $said"
+
+# Full and read-only file systems need a mount of their own (root).
+fresh
+if mount -t tmpfs -o size=32k,mode=755 tmpfs "$work/home" 2>/dev/null; then
+  trap 'umount "$work/home" 2>/dev/null; rm -rf "$work"' EXIT
+  # Fills the disk up to less than half the file's size.
+  fill() { head -c $(( $(stat -f -c '%a * %S' "$work/home") - $(stat -c %s "$file") / 2 )) /dev/zero >"$work/home/filler" 2>/dev/null; }
+  echo "== a full disk: the file as it was, no temporary, one line =="
+  # Marevo listed (remove has to write), then not (add has to).
+  for action in remove add; do
+    rm -f "$work/home/filler"
+    [ $action = remove ] && { run add >/dev/null || fail "add on the small disk"; }
+    [ $action = add ] && { run remove >/dev/null || fail "remove on the small disk"; }
+    fill
+    refused "$action on a full disk" run $action
+    [[ "$said" == *"No space left on device"* ]] || fail "$action on a full disk: it does not say why: $said"
+  done
+  rm -f "$work/home/filler"
+  echo "== a read-only home =="
+  run add >/dev/null || fail "add on the small disk"
+  mount -o remount,ro "$work/home"
+  refused "a read-only home" run remove
+  [[ "$said" == *"Read-only file system"* ]] || fail "a read-only home: $said"
+  umount "$work/home"
+else
+  echo "(not root: the full and read-only disks are not tried)"
+fi
+
+echo "== after the package is removed: the note's one step takes Marevo out =="
+step="$(sed -n 's/^.*\(sed -i .*\.xscreensaver\).*$/\1/p' "$(dirname "$command")/postrm")"
+[ -n "$step" ] || fail "no sed step in the package's note"
+for account in new dialog; do
+  fresh
+  if [ $account = dialog ]; then
+    { printf '# XScreenSaver Preferences File\nmode:\t\tone\nselected:\t1\n'
+      printf 'programs:\t\t\t\t\t      \\\n\t\t\t\tmaze --root\t\t\t\t    \\n\\\n'
+      printf -- '-\t\t\t\tpyro --root\t\t\t\t    \\n\n\npointerHysteresis: 10\n'; } >"$file"
+  fi
+  run add >/dev/null || fail "$account: add"
+  cp "$file" "$work/added"
+  run remove >/dev/null || fail "$account: remove"
+  cp "$file" "$work/removed"
+  cp "$work/added" "$file"
+  HOME="$work/home" sh -c "$step" || fail "$account: '$step' failed"
+  [ "$(programs "$file" | grep -c -i marevo)" -eq 0 ] || fail "$account: Marevo is still listed after '$step'"
+  diff <(programs "$file") <(programs "$work/removed") >/dev/null || fail "$account: '$step' gives another list than remove"
+  [ $account = dialog ] && { [ "$(setting "$file" pointerHysteresis)" = 10 ] || fail "$account: a setting after the list was lost"; }
+done
+
 echo "== the command line =="
 for arguments in "" "list" "add remove"; do
   # shellcheck disable=SC2086
