@@ -1,6 +1,7 @@
 // Where marevo-frame's files go: links, pipes, devices, standard output, a
 // full disk, and a run stopped by a signal.
 #include "tests/support/child_process.h"
+#include "tests/support/nobody.h"
 #include "tests/tools/frame_tool_fixture.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +121,99 @@ TEST_F(FrameOutput, ReplacesTheFileALinkNamesAndKeepsTheLink) {
               (std::vector<std::string>{"first.png", "folder", "fresh.png", "second.png"}));
     EXPECT_EQ(std::distance(fs::directory_iterator(directory / "folder"), fs::directory_iterator()),
               2);
+}
+
+// In a folder shared by all (sticky, writable for all, as /tmp is) another
+// user's link is not followed, as the kernel's fs.protected_symlinks would
+// not: a root run must not replace the root-only file it names. The run's
+// own link there still is.
+TEST_F(FrameOutput, FollowsNoOtherUsersLinkInASharedFolder) {
+    if (!runningAsRoot()) GTEST_SKIP() << "a link owned by another user needs root";
+    const Nobody user = nobody();
+    fs::create_directories(directory / "shared");
+    fs::permissions(directory / "shared", fs::perms::all | fs::perms::sticky_bit);
+    { std::ofstream(directory / "secret") << "root only"; }
+    fs::permissions(directory / "secret", fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink("../secret", directory / "shared/frame.png");
+    ASSERT_EQ(lchown((directory / "shared/frame.png").c_str(), user.uid, user.gid), 0);
+    fs::create_symlink("../own.png", directory / "shared/own.png");
+    const char* const refusal =
+        ": it is another user's symbolic link in a folder shared by all (sticky and writable for "
+        "all), so it is not followed";
+    const ToolResult refused = run("--out shared/frame.png");
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_EQ(refused.errors,
+              std::string("marevo-frame: cannot write shared/frame.png") + refusal + "\n");
+    const ToolResult gif = run("--gif shared/frame.png --seconds 0.1");
+    EXPECT_EQ(gif.exitCode, 2);
+    EXPECT_EQ(gif.errors, std::string("marevo-frame: cannot write shared/frame.png") + refusal + "\n");
+    EXPECT_TRUE(read("secret") == "root only") << "the root-only file was replaced";
+    EXPECT_TRUE(fs::is_symlink(directory / "shared/frame.png"));
+    ASSERT_EQ(run("--clock 3 --out shared/own.png").exitCode, 0);
+    EXPECT_TRUE(fs::is_symlink(directory / "shared/own.png"));
+    EXPECT_EQ(decodePng(directory / "own.png").pixels, expectedFrame(3, 3));
+    EXPECT_EQ(files(), (std::vector<std::string>{"own.png", "secret", "shared"}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(directory / "shared"), fs::directory_iterator()),
+              2);
+}
+
+// --frames writes numbered files beside its name: a device, a pipe or
+// standard output cannot have them, so it is one line and exit 2, and
+// nothing appears beside the device (no /dev/null-0000.png).
+TEST_F(FrameOutput, RefusesASequenceIntoADeviceOrAPipe) {
+    ASSERT_EQ(mkfifo((directory / "pipe").c_str(), 0600), 0);
+    const std::pair<const char*, const char*> cases[] = {
+        {"--frames 3 --out /dev/null",
+         "marevo-frame: --frames writes numbered files (NAME-0000.png ...), and /dev/null is a "
+         "device or a pipe: give a file name after --out\n"},
+        {"--frames 3 --out pipe",
+         "marevo-frame: --frames writes numbered files (NAME-0000.png ...), and pipe is a device "
+         "or a pipe: give a file name after --out\n"},
+        {"--frames 3 --out /dev/stdout",
+         "marevo-frame: --frames writes numbered files (NAME-0000.png ...), and /dev/stdout is a "
+         "device or a pipe: give a file name after --out\n"},
+        {"--frames 3 --out -",
+         "marevo-frame: --frames writes numbered files: give a file name after --out, not -\n"},
+    };
+    for (const auto& [arguments, errors] : cases) {
+        const std::string commandLine = std::string("\"$TOOL\" ") + arguments +
+                                        " </dev/null | cat >/dev/null\nstatus=$?\n"
+                                        "ls -A /dev | grep -- -0000 >&2\nexit $status";
+        const ToolResult result =
+            privateMountsWork() ? runWithPrivateDev(commandLine) : runShell(commandLine);
+        EXPECT_EQ(result.errors, errors) << arguments;
+        EXPECT_EQ(files(), (std::vector<std::string>{"pipe"})) << arguments;
+    }
+    // The exit status, without the pipe after it.
+    EXPECT_EQ(run("--frames 3 --out pipe").exitCode, 2);
+}
+
+// A file name in an error line is shown on one line and cannot move the
+// terminal: control bytes, broken UTF-8, C1 controls, bidirectional
+// overrides and the backslash as \xNN, as the clock values are; letters of
+// any script stay as they are.
+TEST_F(FrameOutput, ShowsFileNamesInErrorsOnOneLine) {
+    // The names as printf (dash's) writes them: octal escapes.
+    const std::pair<const char*, const char*> cases[] = {
+        {"--out \"$(printf 'no\\ndir/x.png')\"", "cannot write no\\x0adir/x.png"},
+        {"--out \"$(printf 'no\\033[2Jdir/x.png')\"", "cannot write no\\x1b[2Jdir/x.png"},
+        {"--out \"$(printf '\\302\\2332Jno/x.png')\"", "cannot write \\xc2\\x9b2Jno/x.png"},
+        {"--out \"$(printf '\\342\\200\\256gnp.x/no')\"", "cannot write \\xe2\\x80\\xaegnp.x/no"},
+        {"--out \"$(printf 'no\\377\\303/x.png')\"", "cannot write no\\xff\\xc3/x.png"},
+        {"--out 'no\\dir/x.png'", "cannot write no\\x5cdir/x.png"},
+        {"--out 'Grüße/日本/x.png'", "cannot write Grüße/日本/x.png"},
+        {"--gif \"$(printf 'no\\rdir/a.gif')\" --seconds 0.1", "cannot write no\\x0ddir/a.gif"},
+    };
+    for (const auto& [arguments, error] : cases) {
+        const ToolResult shown = run(arguments);
+        EXPECT_EQ(shown.exitCode, 2) << arguments;
+        EXPECT_EQ(shown.errors, std::string("marevo-frame: ") + error + ": No such file or directory\n")
+            << arguments;
+    }
+    const ToolResult sequence = run("--frames 2 --out \"$(printf 'no\\tdir/s.png')\"");
+    EXPECT_EQ(sequence.errors,
+              "marevo-frame: cannot write no\\x09dir/s-0000.png: No such file or directory (0 of 2 "
+              "frames written)\n");
 }
 
 // A full disk: one line of the tool's own (no "libpng error" from the

@@ -48,6 +48,13 @@ bool writePng(const std::string& name, std::string& error) {
 int writePngs(const FrameOptions& options) {
     ProgressLine progress = startProgress(stderr, options.frames, ProgressLine::Clock::now());
     std::string error;
+    // Numbered files beside a device or a pipe would land in its folder
+    // (/dev/null-0000.png in /dev).
+    if (options.sequence && writtenInPlace(options.out)) {
+        return fail(progress, "--frames writes numbered files (NAME-0000.png ...), and " +
+                                  shownFileName(options.out) +
+                                  " is a device or a pipe: give a file name after --out");
+    }
     for (std::uint32_t k = 0; k < options.frames; ++k) {
         renderFrameAfter(options, k * options.step);
         const std::string name = options.sequence ? sequenceFileName(options.out, k) : options.out;

@@ -8,7 +8,7 @@ const char* const frameUsage =
     "usage: marevo-frame --out FILE.png [--clock MS] [--scroll-clock MS] [--frames N --step MS]\n"
     "       marevo-frame --gif FILE.gif --seconds S [--fps F] [--shrink 1|2|4] [--clock MS] "
     "[--scroll-clock MS]\n"
-    "FILE may be - for standard output (not with --frames).\n";
+    "FILE may be - for standard output (not with --frames, nor a device or a pipe).\n";
 
 namespace {
 

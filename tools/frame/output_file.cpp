@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +18,40 @@ namespace {
 const char* const temporaryPattern = ".marevo-XXXXXX";
 
 std::string cannotWrite(const std::string& name, const std::string& why) {
-    return "cannot write " + name + ": " + why;
+    return "cannot write " + shownFileName(name) + ": " + why;
+}
+
+// The length of the UTF-8 sequence of a letter at text[i] that a terminal
+// shows as a letter, or 0: a byte of no valid sequence, an overlong form,
+// a surrogate, and the characters that control the terminal or move text
+// about (C1 controls, the line and paragraph separators, the bidirectional
+// overrides and isolates) are not letters.
+std::size_t letterLength(const std::string& text, std::size_t i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char first = byte(i);
+    std::size_t length = 0;
+    std::uint32_t code = 0;
+    if (first >= 0xC2 && first <= 0xDF) {
+        length = 2, code = first & 0x1Fu;
+    } else if (first >= 0xE0 && first <= 0xEF) {
+        length = 3, code = first & 0x0Fu;
+    } else if (first >= 0xF0 && first <= 0xF4) {
+        length = 4, code = first & 0x07u;
+    } else {
+        return 0;
+    }
+    if (i + length > text.size()) return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0u) != 0x80u) return 0;
+        code = code << 6 | (byte(i + k) & 0x3Fu);
+    }
+    const std::uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+    if (code <= 0x9F || code == 0x2028 || code == 0x2029 || (code >= 0x202A && code <= 0x202E) ||
+        (code >= 0x2066 && code <= 0x2069)) {
+        return 0;
+    }
+    return length;
 }
 
 std::string folderOf(const std::string& path) {
@@ -107,7 +141,47 @@ void removeTemporary(OutputFile& file) {
     file.temporary.clear();
 }
 
+// In a folder that is sticky and writable for all (as /tmp is), a symbolic
+// link is followed only by its owner or where the folder's owner owns it:
+// the kernel's fs.protected_symlinks rule, kept here too, since the tool
+// follows links itself. Another user's link there could aim this run at
+// any file the run may write.
+bool followsLink(const std::string& path, const struct stat& link) {
+    struct stat folder;
+    if (stat(folderOf(path).c_str(), &folder) != 0) return true;  // then nothing opens anyway
+    const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+    return !shared || link.st_uid == geteuid() || link.st_uid == folder.st_uid;
+}
+
 }  // namespace
+
+std::string shownFileName(const std::string& name) {
+    static const char digits[] = "0123456789abcdef";
+    std::string shown;
+    for (std::size_t i = 0; i < name.size();) {
+        const auto byte = static_cast<unsigned char>(name[i]);
+        if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
+            shown += name[i++];
+            continue;
+        }
+        if (const std::size_t length = letterLength(name, i); length != 0) {
+            shown.append(name, i, length);
+            i += length;
+            continue;
+        }
+        shown += "\\x";
+        shown += digits[byte >> 4];
+        shown += digits[byte & 0xF];
+        ++i;
+    }
+    return shown;
+}
+
+bool writtenInPlace(const std::string& name) {
+    if (name == "-") return true;
+    struct stat status;
+    return stat(name.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
+}
 
 bool openOutput(const std::string& name, OutputFile& file, std::string& error) {
     file = OutputFile{};
@@ -136,6 +210,11 @@ bool openOutput(const std::string& name, OutputFile& file, std::string& error) {
             return false;
         }
         if (!S_ISLNK(status.st_mode)) return openInPlace(path, file, error);
+        if (!followsLink(path, status)) {
+            error = cannotWrite(name, "it is another user's symbolic link in a folder shared by "
+                                      "all (sticky and writable for all), so it is not followed");
+            return false;
+        }
         // A link in /proc (as /dev/stdout leads to) names an open file, not a
         // place in a folder: write through it.
         if (insideProc(path)) return openInPlace(path, file, error);
