@@ -9,7 +9,7 @@
 #include "platform/host/layer_control.h"
 #include "platform/hosted/end_signals.h"
 #include "platform/hosted/host_window.h"
-#include "platform/hosted/hosted_screen.h"
+#include "platform/x11/presented_window.h"
 #include "platform/x11/visual_layout.h"
 
 #include <chrono>
@@ -35,11 +35,16 @@ public:
     // The host's window keeps its size; the frame is fitted into it.
     bool setDisplayMode(int, const DisplayMode&) override { return true; }
 
+    // The display's frame scaled to fit the window (black bars where the
+    // aspects differ), drawn by the X server through the same presenter as
+    // our own windows use.
     void openDeviceWindow(int display) override {
         if (display != 0 || screen_) return;
-        screen_.emplace(*window_, scaling_);
+        screen_.emplace(
+            x11::FramePresenter::attach(window_->display(), window_->window(), scaling_));
+        window_->drawnBy(screen_->presenter());
         // A window gone already ends the saver quietly, as it does later.
-        if (screen_->drawable() || window_->gone()) return;
+        if (screen_->presenter() || window_->gone()) return;
         // A black window that keeps drawing would hide the failure: end as
         // the saver ends on a desktop that cannot show it.
         std::string why;
@@ -49,12 +54,17 @@ public:
                                    why);
     }
     void closeDeviceWindow(int display) override {
-        if (display == 0) screen_.reset();
+        if (display != 0 || !screen_) return;
+        // What the presenter frees may already be gone with the window.
+        window_->drawnBy(nullptr, true);
+        screen_.reset();
+        window_->drawnBy(nullptr);
     }
 
     void present(int display, const DisplayFrame& frame) override {
         if (display != 0 || !screen_) return;
-        if (screen_->present(frame)) desktop::noteFrameShown();
+        if (window_->gone()) screen_->stopDrawing();
+        if (screen_->present(frame).shown()) desktop::noteFrameShown();
         if (screen_->refused() && !window_->gone()) {
             // The window is there but takes no frames: say so and end,
             // rather than leave it blank and draw on for nothing.
@@ -127,7 +137,7 @@ private:
     std::unique_ptr<HostWindow> window_;
     x11::Scaling scaling_;
     DisplayMode mode_;
-    std::optional<HostedScreen> screen_;
+    std::optional<x11::PresentedWindow> screen_;  // while the device window is open
     desktop::RefreshClock clock_{60};
     bool closeAsked_ = false;
 };

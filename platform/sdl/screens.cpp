@@ -3,13 +3,13 @@
 #include "platform/desktop/resource_shortage.h"
 #include "platform/desktop/say.h"
 #include "platform/pixels/frame_scaler.h"
-#include "platform/pixels/kept_frame.h"
 #include "platform/sdl/full_screen.h"
 #include "platform/sdl/sdl_settings.h"
 #include "platform/sdl/window_visual.h"
 #include "platform/sdl/x_desktop_loss.h"
 #include "platform/sdl/x_monitors.h"
 #include "platform/x11/frame_presenter.h"
+#include "platform/x11/presented_window.h"
 #include "platform/x11/visual_layout.h"
 
 #include <SDL_syswm.h>
@@ -42,15 +42,17 @@ struct Screen {
     // How the X window's pixels hold colours (SDL's surface format may
     // say otherwise: at depth 30 it claims 8 bits per component).
     std::optional<PixelLayout> layout;
-    pixels::KeptFrame kept;  // the display's frame as the window shows it
+    // The display's frame as the window shows it, drawn by the X server
+    // where it scales the frame; else this process does, from the frame kept.
+    x11::PresentedWindow presented;
     // The window side: the surface the frame is scaled into.
     Uint32 surfaceFormat = SDL_PIXELFORMAT_UNKNOWN;
     int surfaceWidth = 0;
     int surfaceHeight = 0;
     std::array<std::uint32_t, 256> colours{};
     FrameScaler scaler;
-    // Set where the X server scales the frame; else this process does.
-    std::shared_ptr<x11::FramePresenter> server;
+
+    pixels::KeptFrame& kept() { return presented.kept(); }
 };
 
 std::vector<Screen> screens;
@@ -78,7 +80,7 @@ void mapColours(Screen& screen, const SDL_PixelFormat* format) {
                                    ? *screen.layout
                                    : PixelLayout{PixelLayout::Kind::packed, format->BytesPerPixel,
                                                  format->Rmask, format->Gmask, format->Bmask};
-    screen.colours = pixels::packPalette(layout, screen.kept.palette());
+    screen.colours = pixels::packPalette(layout, screen.kept().palette());
 }
 
 // Brings the window's surface and everything derived from it up to date;
@@ -97,47 +99,30 @@ SDL_Surface* prepareSurface(Screen& screen) {
     }
     if (surface->format->format != screen.surfaceFormat) {
         screen.surfaceFormat = surface->format->format;
-        screen.kept.markStale();
+        screen.kept().markStale();
     }
     if (surface->w != screen.surfaceWidth || surface->h != screen.surfaceHeight) {
         screen.surfaceWidth = surface->w;
         screen.surfaceHeight = surface->h;
-        screen.kept.markStale();
+        screen.kept().markStale();
     }
-    if (screen.kept.stale()) {
+    if (screen.kept().stale()) {
         mapColours(screen, surface->format);
-        const int width = screen.kept.width();
-        const int height = screen.kept.height();
+        const int width = screen.kept().width();
+        const int height = screen.kept().height();
         screen.scaler.configure(width, height, fitFrame(width, height, surface->w, surface->h));
     }
     return surface;
 }
 
-bool drawByServer(Screen& screen, Area changed, const DisplayFrame* frame) {
-    x11::FramePresenter& server = *screen.server;
-    pixels::KeptFrame& kept = screen.kept;
-    const bool whole = kept.stale();
-    if (whole) server.usePalette(kept.palette());
-    if (!server.draw(kept.indices(), kept.width(), kept.width(), kept.height(), changed,
-                     kept.shown(), whole, frame ? frame->pixels : nullptr,
-                     frame ? frame->pitch : 0))
-        return false;
-    kept.markDrawn();
-    return true;
-}
+// The X server refused the frame (a server that has the extensions may
+// still refuse the shared segment, as one in another IPC namespace does):
+// scale here from now on rather than retry on every frame and show nothing.
+void scaleHereFromNowOn(Screen& screen) { screen.presented.dropPresenter(); }
 
-// With the frame, its changed area is new; without, the kept frame holds
-// everything to show.
-bool draw(Screen& screen, Area changed, const DisplayFrame* frame = nullptr) {
-    if (screen.server) {
-        if (drawByServer(screen, changed, frame)) return true;
-        // A server that has the extensions may still refuse the shared
-        // segment (one in another IPC namespace does): scale here from now
-        // on rather than retry on every frame and show nothing.
-        screen.server.reset();
-        screen.kept.markStale();
-        if (frame) screen.kept.copy(changed, frame->pixels, frame->pitch);
-    }
+// The kept frame's changed area (all of it where stale) scaled here into
+// the window's surface.
+bool drawHere(Screen& screen, Area changed) {
     SDL_Surface* surface = prepareSurface(screen);
     if (!surface) {
         // Where nothing can be drawn the window would stay black for ever.
@@ -148,24 +133,32 @@ bool draw(Screen& screen, Area changed, const DisplayFrame* frame = nullptr) {
         return false;
     }
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
-    const bool whole = screen.kept.stale();
-    const Area area = whole ? screen.kept.shown() : changed;
+    const bool whole = screen.kept().stale();
+    const Area area = whole ? screen.kept().shown() : changed;
     if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     if (!area.empty()) {
-        const std::uint8_t* indices = screen.kept.indices();
-        const long pitch = screen.kept.width();
+        const std::uint8_t* indices = screen.kept().indices();
+        const long pitch = screen.kept().width();
         screen.scaler.draw(indices, pitch, area, screen.colours, surface->pixels,
                            surface->format->BytesPerPixel, surface->pitch);
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     if (whole) {
-        screen.kept.markDrawn();
+        screen.kept().markDrawn();
         return SDL_UpdateWindowSurface(screen.window) == 0;
     }
     const Area target = screen.scaler.windowAreaOf(area);
     if (target.empty()) return true;
     const SDL_Rect rect{target.x, target.y, target.width, target.height};
     return SDL_UpdateWindowSurfaceRects(screen.window, &rect, 1) == 0;
+}
+
+// The whole kept frame once more.
+void redraw(Screen& screen) {
+    const x11::PresentedWindow::Drawn drawn = screen.presented.redraw();
+    if (drawn == x11::PresentedWindow::Drawn::yes) return;
+    if (drawn == x11::PresentedWindow::Drawn::refused) scaleHereFromNowOn(screen);
+    drawHere(screen, {});
 }
 
 // A full-screen window over the area; false (said on stderr) when none.
@@ -195,14 +188,14 @@ bool openWindow(Screen& screen, const SDL_Rect& bounds, const char* title, const
     }
     SDL_RaiseWindow(screen.window);
     if (xDisplay)
-        screen.server =
-            x11::FramePresenter::attach(xDisplay, screen.xWindow, sdlSettings().scaling);
-    draw(screen, {});
+        screen.presented = x11::PresentedWindow(
+            x11::FramePresenter::attach(xDisplay, screen.xWindow, sdlSettings().scaling));
+    redraw(screen);
     return true;
 }
 
 void closeWindow(Screen& screen) {
-    screen.server.reset();  // its frames belong to the window
+    screen.presented.dropPresenter();  // its frames belong to the window
     SDL_DestroyWindow(screen.window);
     screen = Screen{};
 }
@@ -223,18 +216,14 @@ void place(Screen& screen, const SDL_Rect& monitor) {
         SDL_SetWindowPosition(screen.window, monitor.x, monitor.y);
         SDL_SetWindowSize(screen.window, monitor.w, monitor.h);
     }
-    screen.kept.markStale();
+    screen.kept().markStale();
 }
 
 bool presentOn(Screen& screen, const DisplayFrame& frame) {
-    const Area changed = screen.kept.take(
-        static_cast<int>(frame.width), static_cast<int>(frame.height), frame.palette,
-        frame.changed.left, frame.changed.top, frame.changed.right, frame.changed.bottom);
-    if (screen.server && !screen.kept.stale())
-        return draw(screen, changed, &frame) && !changed.empty();
-    screen.kept.copy(changed, frame.pixels, frame.pitch);
-    const bool drawn = draw(screen, changed);
-    return drawn && !changed.empty();
+    const x11::PresentedWindow::Presented presented = screen.presented.present(frame);
+    if (presented.drawn == x11::PresentedWindow::Drawn::yes) return presented.shown();
+    if (presented.drawn == x11::PresentedWindow::Drawn::refused) scaleHereFromNowOn(screen);
+    return drawHere(screen, presented.changed) && !presented.changed.empty();
 }
 
 }  // namespace
@@ -315,15 +304,13 @@ bool presentFrame(int display, const DisplayFrame& frame) {
 bool keepsFrame(int display) { return screenOf(display) != nullptr; }
 
 void readFrame(int display, const RECT& area, BYTE* pixels, LONG pitch) {
-    if (const Screen* screen = screenOf(display))
-        screen->kept.read(area.left, area.top, area.right, area.bottom, pixels, pitch);
+    if (const Screen* screen = screenOf(display)) screen->presented.read(area, pixels, pitch);
 }
 
 void redrawScreen(Uint32 windowId) {
     forEachScreen([&](Screen& screen) {
         if (screen.windowId != windowId) return;
-        screen.kept.markStale();
-        draw(screen, {});
+        redraw(screen);
     });
 }
 
@@ -350,8 +337,9 @@ bool nextFrameReadsDesktop() {
     bool reads = false;
     bool queued = false;
     forEachScreen([&](Screen& screen) {
-        if (!screen.server || !screen.xDisplay) return;
-        reads = reads || screen.server->awaitingServer();
+        const x11::FramePresenter* server = screen.presented.presenter();
+        if (!server || !screen.xDisplay) return;
+        reads = reads || server->awaitingServer();
         queued = queued || XQLength(screen.xDisplay) > 0;
     });
     return reads && !queued;
@@ -360,8 +348,9 @@ bool nextFrameReadsDesktop() {
 bool belongsToScreenWindow(unsigned long xResource) {
     bool found = false;
     forEachScreen([&](Screen& screen) {
-        found = found || screen.xWindow == xResource ||
-                (screen.server && screen.server->drawsWith(xResource));
+        found =
+            found || screen.xWindow == xResource ||
+            (screen.presented.presenter() && screen.presented.presenter()->drawsWith(xResource));
     });
     return found;
 }

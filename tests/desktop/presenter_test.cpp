@@ -1,13 +1,15 @@
 // The X presenter shown frame after frame, each time handed only the new
 // indices: the window must end up as it is with the last frame drawn
 // whole, whoever scales and at every pixel size. A part it failed to hand
-// over would stay on the screen as a stale patch.
+// over would stay on the screen as a stale patch. And the window presented
+// through it keeps every frame as presented, whatever becomes of it.
 // GoogleTest before Xlib, whose None macro would break its own None.
 // clang-format off
 #include <gtest/gtest.h>
 // clang-format on
 
 #include "platform/x11/frame_presenter.h"
+#include "platform/x11/presented_window.h"
 #include "tests/desktop/desktop_session.h"
 
 #include <X11/Xlib.h>
@@ -20,6 +22,16 @@
 #include <random>
 #include <string>
 #include <vector>
+
+namespace platform::x11 {
+
+void PrintTo(PresentedWindow::Drawn drawn, std::ostream* out) {
+    *out << (drawn == PresentedWindow::Drawn::yes  ? "yes"
+             : drawn == PresentedWindow::Drawn::no ? "no"
+                                                   : "refused");
+}
+
+}  // namespace platform::x11
 
 namespace {
 
@@ -187,6 +199,145 @@ TEST(PresenterMemory, TheNewIndicesAreRememberedWhateverIsDrawn) {
         presenter.reset();
         XDestroyWindow(display, window);
     }
+    XCloseDisplay(display);
+}
+
+// Counts the X server's refusals instead of ending the test.
+int refusals = 0;
+int countRefusal(Display*, XErrorEvent*) {
+    ++refusals;
+    return 0;
+}
+
+// What the layer reads back is every frame's last indices, whatever became
+// of each frame: drawn, refused by the X server (the window destroyed under
+// the presenter, which nothing draws through again), left undrawn once the
+// window's host knows it is gone (nothing sent to the server at all),
+// without a presenter, or on a window of one pixel (the least an X window
+// has). Of the frame's pixels only its changed rectangle is read; a drawn
+// window shows the last frame as a window drawn whole with it does.
+TEST(PresentedWindow, EveryFrameIsKeptAsPresentedWhateverBecomesOfIt) {
+    using platform::x11::PresentedWindow;
+    using Drawn = PresentedWindow::Drawn;
+    enum class Fate { drawn, destroyedUnderIt, goneToItsHost, noPresenter };
+    const struct {
+        const char* name;
+        Fate fate;
+        Scaling scaling;
+        int width, height;   // of the window
+        Drawn first, later;  // what became of the first frame, and of the later ones
+    } cases[] = {
+        {"drawn, scaled here", Fate::drawn, Scaling::here, 800, 600, Drawn::yes, Drawn::yes},
+        {"drawn, scaled by the server", Fate::drawn, Scaling::byServer, 800, 600, Drawn::yes,
+         Drawn::yes},
+        {"a window of one pixel", Fate::drawn, Scaling::here, 1, 1, Drawn::yes, Drawn::yes},
+        {"a refusing presenter", Fate::destroyedUnderIt, Scaling::here, 800, 600, Drawn::refused,
+         Drawn::no},
+        {"a gone window", Fate::goneToItsHost, Scaling::here, 800, 600, Drawn::no, Drawn::no},
+        {"no presenter", Fate::noPresenter, Scaling::here, 800, 600, Drawn::no, Drawn::no},
+    };
+    XvfbScreen screen(1024, 768, 24);
+    if (!screen.running()) GTEST_SKIP() << "no Xvfb";
+    Display* display = XOpenDisplay(screen.display().c_str());
+    ASSERT_NE(display, nullptr);
+    const XErrorHandler replaced = XSetErrorHandler(countRefusal);
+    auto makeWindow = [&](int width, int height) {
+        const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0,
+                                                  static_cast<unsigned>(width),
+                                                  static_cast<unsigned>(height), 0, 0, 0);
+        XMapWindow(display, window);
+        XSync(display, False);
+        return window;
+    };
+    // The layer's frames: rows of another pitch than the width, a second
+    // palette for the last (the whole window drawn anew), the last
+    // rectangle partly beyond the frame.
+    constexpr long pitch = 704;
+    std::array<PALETTEENTRY, 256> palettes[2]{};
+    for (int i = 0; i < 256; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        palettes[0][at] = PALETTEENTRY{static_cast<BYTE>(i), static_cast<BYTE>(255 - i),
+                                       static_cast<BYTE>(i * 7), 0};
+        palettes[1][at] = PALETTEENTRY{static_cast<BYTE>(i * 3), static_cast<BYTE>(i),
+                                       static_cast<BYTE>(255 - i), 0};
+    }
+    const struct {
+        RECT changed;
+        int palette;
+    } frames[] = {{{0, 0, frameWidth, frameHeight}, 0},
+                  {{10, 20, 310, 220}, 0},
+                  {{3, 5, 4, 6}, 0},
+                  {{100, 100, frameWidth + 60, frameHeight + 9}, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        refusals = 0;
+        const Window window = makeWindow(c.width, c.height);
+        std::unique_ptr<FramePresenter> presenter;
+        if (c.fate != Fate::noPresenter) {
+            presenter = FramePresenter::attach(display, window, c.scaling);
+            ASSERT_TRUE(presenter);
+        }
+        PresentedWindow presented(std::move(presenter));
+        if (c.fate == Fate::destroyedUnderIt || c.fate == Fate::goneToItsHost) {
+            XDestroyWindow(display, window);
+            XSync(display, False);
+        }
+        if (c.fate == Fate::goneToItsHost) presented.stopDrawing();
+        const int refusedBefore = refusals;
+
+        std::mt19937 random(11);
+        std::vector<std::uint8_t> layer(pitch * frameHeight);
+        std::vector<std::uint8_t> expected(frameWidth * frameHeight, 0);
+        for (std::size_t f = 0; f < std::size(frames); ++f) {
+            SCOPED_TRACE("frame " + std::to_string(f));
+            // New indices everywhere in the layer's frame: those outside the
+            // changed rectangle must not be taken.
+            for (std::uint8_t& index : layer) index = static_cast<std::uint8_t>(random());
+            const RECT& changed = frames[f].changed;
+            for (long y = changed.top; y < std::min<long>(changed.bottom, frameHeight); ++y)
+                for (long x = changed.left; x < std::min<long>(changed.right, frameWidth); ++x)
+                    expected[static_cast<std::size_t>(y * frameWidth + x)] =
+                        layer[static_cast<std::size_t>(y * pitch + x)];
+            platform::DisplayFrame frame;
+            frame.pixels = layer.data();
+            frame.pitch = pitch;
+            frame.width = frameWidth;
+            frame.height = frameHeight;
+            frame.bitsPerPixel = 8;
+            frame.palette = palettes[frames[f].palette].data();
+            frame.changed = changed;
+            EXPECT_EQ(presented.present(frame).drawn, f == 0 ? c.first : c.later);
+            std::vector<std::uint8_t> kept(frameWidth * frameHeight, 0xEE);
+            presented.read(RECT{0, 0, frameWidth, frameHeight}, kept.data(), frameWidth);
+            EXPECT_EQ(kept, expected) << "the frame read back is not the frame presented";
+        }
+        EXPECT_EQ(presented.refused(), c.first == Drawn::refused);
+        EXPECT_EQ(presented.redraw(), c.later);
+        XSync(display, False);
+        if (c.fate == Fate::goneToItsHost) {
+            EXPECT_EQ(refusals, refusedBefore) << "requests sent for a window known gone";
+        }
+        if (c.fate == Fate::drawn) {
+            // Read before the second window covers it.
+            const std::vector<unsigned long> shown =
+                windowPixels(display, window, c.width, c.height);
+            const Window whole = makeWindow(c.width, c.height);
+            auto oracle = FramePresenter::attach(display, whole, c.scaling);
+            ASSERT_TRUE(oracle);
+            oracle->usePalette(presented.kept().palette());
+            const platform::pixels::Area all{0, 0, frameWidth, frameHeight};
+            ASSERT_TRUE(
+                oracle->draw(expected.data(), frameWidth, frameWidth, frameHeight, all, all, true));
+            EXPECT_EQ(shown, windowPixels(display, whole, c.width, c.height))
+                << "the window does not show the last frame";
+            oracle.reset();
+            XDestroyWindow(display, whole);
+        }
+        presented = PresentedWindow();
+        if (c.fate == Fate::drawn || c.fate == Fate::noPresenter) XDestroyWindow(display, window);
+        XSync(display, False);
+    }
+    XSetErrorHandler(replaced);
     XCloseDisplay(display);
 }
 
