@@ -5,9 +5,11 @@
 #include "platform/desktop/say.h"
 #include "platform/host/input.h"
 #include "platform/wayland/close_signals.h"
+#include "platform/wayland/desktop_hold.h"
 #include "platform/wayland/output_screens.h"
 #include "platform/wayland/seat_input.h"
 #include "viewporter-client-protocol.h"
+#include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
 #include <fcntl.h>
@@ -57,6 +59,9 @@ void globalAdded(void*, wl_registry*, std::uint32_t global, const char* interfac
         xdg_wm_base_add_listener(state.windowManager, &windowManagerListener, nullptr);
     } else if (kind == wp_viewporter_interface.name) {
         state.viewporter = bind<wp_viewporter>(global, wp_viewporter_interface, version, 1);
+    } else if (kind == zxdg_decoration_manager_v1_interface.name) {
+        state.decorations = bind<zxdg_decoration_manager_v1>(
+            global, zxdg_decoration_manager_v1_interface, version, 1);
     } else if (kind == "zwp_linux_dmabuf_v1") {
         state.composesOnGraphicsCard = true;
     } else if (kind == wl_output_interface.name) {
@@ -98,6 +103,10 @@ bool waitForEvents(int timeoutMs) {
         wl_display_cancel_read(state.display);
         connectionLost();
     }
+    // The hold on the desktop lost: the wait ends when its moment does.
+    const std::int64_t holdLeft = holdLeftMs();
+    if (holdLeft >= 0 && (timeoutMs < 0 || holdLeft < timeoutMs))
+        timeoutMs = static_cast<int>(holdLeft);
     pollfd watched[2] = {{wl_display_get_fd(state.display), POLLIN, 0},
                          {closeSignalDescriptor(), POLLIN, 0}};
     const int ready = poll(watched, watched[1].fd >= 0 ? 2 : 1, timeoutMs);
@@ -109,6 +118,12 @@ bool waitForEvents(int timeoutMs) {
     if (wl_display_dispatch_pending(state.display) < 0) connectionLost();
     if (takeCloseSignal()) {
         closeSignalled = true;
+        input::closeRequest();
+        noteInputDelivered();
+    }
+    if (holdLeftMs() == 0) {
+        // Ended as on input, once.
+        releaseHold();
         input::closeRequest();
         noteInputDelivered();
     }

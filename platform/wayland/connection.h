@@ -11,6 +11,7 @@
 
 struct xdg_wm_base;
 struct wp_viewporter;
+struct zxdg_decoration_manager_v1;
 
 namespace platform::wayland {
 
@@ -22,6 +23,8 @@ struct Globals {
     wl_shm* shm = nullptr;
     xdg_wm_base* windowManager = nullptr;
     wp_viewporter* viewporter = nullptr;  // null where the compositor cannot scale
+    // Null where the compositor decides on title bars alone.
+    zxdg_decoration_manager_v1* decorations = nullptr;
     // Whether it takes buffers of a graphics card (linux-dmabuf): it then
     // composites on one, where scaling costs it next to nothing.
     bool composesOnGraphicsCard = false;

@@ -8,9 +8,11 @@
 #include "platform/pixels/palette_rows.h"
 #include "platform/pixels/pixel_layout.h"
 #include "platform/wayland/connection.h"
+#include "platform/wayland/desktop_hold.h"
 #include "platform/wayland/seat_input.h"
 #include "platform/wayland/shm_buffer.h"
 #include "viewporter-client-protocol.h"
+#include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
 #include <algorithm>
@@ -66,6 +68,12 @@ struct Screen {
     wl_surface* surface = nullptr;
     xdg_surface* shellSurface = nullptr;
     xdg_toplevel* toplevel = nullptr;
+    zxdg_toplevel_decoration_v1* decoration = nullptr;  // asked for none
+    // As the compositor's configure says; a surface that was full screen
+    // and is no longer asks again.
+    bool askedFullScreen = false;
+    bool fullScreen = false;
+    bool everFullScreen = false;
     // The compositor's scaling: the black background and the frame over it.
     wp_viewport* backgroundViewport = nullptr;
     wl_surface* frameSurface = nullptr;
@@ -312,10 +320,22 @@ bool handOver(Screen& screen, DisplayContent& content) {
 // --- the shell's events
 
 void toplevelConfigure(void* data, xdg_toplevel*, std::int32_t width, std::int32_t height,
-                       wl_array*) {
+                       wl_array* states) {
     auto* screen = static_cast<Screen*>(data);
     screen->askedWidth = width;
     screen->askedHeight = height;
+    screen->askedFullScreen = false;
+    const auto* state = static_cast<const std::uint32_t*>(states->data);
+    for (std::size_t i = 0; i < states->size / sizeof *state; ++i)
+        if (state[i] == XDG_TOPLEVEL_STATE_FULLSCREEN) screen->askedFullScreen = true;
+}
+
+// The desktop's hold on every surface of ours being full screen.
+void countNotFullScreen() {
+    int count = 0;
+    for (const auto& screen : screens)
+        if (screen->everFullScreen && !screen->fullScreen) ++count;
+    surfacesNotFullScreen(count);
 }
 
 void toplevelClose(void*, xdg_toplevel*) {
@@ -329,6 +349,13 @@ const xdg_toplevel_listener toplevelListener{toplevelConfigure, toplevelClose, n
 void surfaceConfigure(void* data, xdg_surface* shellSurface, std::uint32_t serial) {
     auto* screen = static_cast<Screen*>(data);
     xdg_surface_ack_configure(shellSurface, serial);
+    screen->fullScreen = screen->askedFullScreen;
+    screen->everFullScreen = screen->everFullScreen || screen->fullScreen;
+    // Taken out of full screen (another client focused beside it): asked
+    // back at once; sway then gives it the focus again too.
+    if (screen->everFullScreen && !screen->fullScreen)
+        xdg_toplevel_set_fullscreen(screen->toplevel, screen->output->output);
+    countNotFullScreen();
     int width = screen->askedWidth;
     int height = screen->askedHeight;
     // A size left to us: the output's, in the compositor's units.
@@ -384,6 +411,13 @@ std::unique_ptr<Screen> makeScreen(Output& output, int display, const std::strin
     xdg_toplevel_add_listener(screen->toplevel, &toplevelListener, screen.get());
     xdg_toplevel_set_title(screen->toplevel, title.c_str());
     xdg_toplevel_set_app_id(screen->toplevel, "marevo");
+    // No title bar, nor any other decoration: the saver draws none either.
+    if (g.decorations) {
+        screen->decoration =
+            zxdg_decoration_manager_v1_get_toplevel_decoration(g.decorations, screen->toplevel);
+        zxdg_toplevel_decoration_v1_set_mode(screen->decoration,
+                                             ZXDG_TOPLEVEL_DECORATION_V1_MODE_CLIENT_SIDE);
+    }
     xdg_toplevel_set_fullscreen(screen->toplevel, output.output);
     // The first commit, without a buffer, asks for the first configure.
     wl_surface_commit(screen->surface);
@@ -399,6 +433,7 @@ void destroy(Screen& screen) {
     if (screen.subsurface) wl_subsurface_destroy(screen.subsurface);
     if (screen.frameSurface) wl_surface_destroy(screen.frameSurface);
     if (screen.backgroundViewport) wp_viewport_destroy(screen.backgroundViewport);
+    if (screen.decoration) zxdg_toplevel_decoration_v1_destroy(screen.decoration);
     xdg_toplevel_destroy(screen.toplevel);
     xdg_surface_destroy(screen.shellSurface);
     wl_surface_destroy(screen.surface);
@@ -414,6 +449,10 @@ void closeWhere(auto&& condition) {
             ++it;
         }
     }
+    if (screens.empty())
+        releaseHold();
+    else
+        countNotFullScreen();
 }
 
 }  // namespace

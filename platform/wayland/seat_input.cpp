@@ -1,6 +1,7 @@
 #include "platform/wayland/seat_input.h"
 
 #include "platform/host/input.h"
+#include "platform/wayland/desktop_hold.h"
 #include "platform/wayland/evdev_keys.h"
 #include "platform/wayland/output_screens.h"
 
@@ -21,6 +22,7 @@ struct Seat {
     wl_keyboard* keyboard = nullptr;
     wl_pointer* pointer = nullptr;
     wl_surface* pointerSurface = nullptr;  // the surface of ours under the pointer
+    bool keyboardFocused = false;          // on one of our surfaces
     int altKeysHeld = 0;
 };
 
@@ -100,10 +102,19 @@ void keyboardKeymap(void*, wl_keyboard*, std::uint32_t, std::int32_t fd, std::ui
 }
 
 // Keys already held as the focus arrives were pressed before: not ours.
-void keyboardEnter(void*, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) {}
+void keyboardEnter(void* data, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) {
+    auto* seat = static_cast<Seat*>(data);
+    if (seat->keyboardFocused) return;
+    seat->keyboardFocused = true;
+    keyboardFocusCame();
+}
 
 void keyboardLeave(void* data, wl_keyboard*, std::uint32_t, wl_surface*) {
-    static_cast<Seat*>(data)->altKeysHeld = 0;
+    auto* seat = static_cast<Seat*>(data);
+    seat->altKeysHeld = 0;
+    if (!seat->keyboardFocused) return;
+    seat->keyboardFocused = false;
+    keyboardFocusLeft();
 }
 
 void keyboardKey(void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key,
@@ -137,6 +148,7 @@ void releaseKeyboard(Seat& seat) {
         wl_keyboard_destroy(seat.keyboard);
     seat.keyboard = nullptr;
     seat.altKeysHeld = 0;
+    keyboardRemoved(std::exchange(seat.keyboardFocused, false));
 }
 
 void releasePointer(Seat& seat) {
@@ -156,6 +168,7 @@ void seatCapabilities(void* data, wl_seat* handle, std::uint32_t capabilities) {
     if (keyboard && !seat->keyboard) {
         seat->keyboard = wl_seat_get_keyboard(handle);
         wl_keyboard_add_listener(seat->keyboard, &keyboardListener, seat);
+        keyboardAdded();
     } else if (!keyboard) {
         releaseKeyboard(*seat);
     }

@@ -4,6 +4,7 @@
 // after it starts, its surface hidden, the compositor killed under it,
 // swayidle starting it, and the X route through Xwayland; and the saver
 // where no compositor listens.
+#include "tests/support/wayland/other_window.h"
 #include "tests/support/wayland/virtual_input.h"
 #include "tests/support/wayland/wayland_desktop.h"
 #include "tests/wayland/wayland_saver.h"
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -288,6 +290,51 @@ TEST_F(SaverOnSway, SwayidleStartsItAfterTheTimeoutAndAKeyEndsIt) {
         EXPECT_LT(Clock::now() - pressed, endsLimit);
     }
     stopProcess(idle, 2s);
+}
+
+// Another client given the focus (sway then tiles the saver beside it, with
+// a title bar), or the saver's window taken out of full screen: within a
+// moment it is full screen again, and a key ends it; or it has ended as on
+// input, with 0.
+TEST_F(SaverOnSway, FocusOrFullScreenTakenAwayComesBackOrEndsIt) {
+    const struct {
+        const char* what;
+        std::vector<std::string> command;
+    } cases[] = {
+        {"another window focused", {"[app_id=marevo-test-window]", "focus"}},
+        {"full screen switched off", {"[app_id=marevo]", "fullscreen", "disable"}},
+    };
+    makeKeyboard();
+    for (const auto& taken : cases) {
+        SCOPED_TRACE(taken.what);
+        ASSERT_TRUE(startSaverAndWaitForFrames()) << "no frame on the output; see " << logDir;
+        OtherWindow other(socketPath(desktop), "marevo-test-window");
+        ASSERT_TRUE(other.shown()) << "the other window did not map";
+        std::vector<std::string> command = {programPath("swaymsg")};
+        command.insert(command.end(), taken.command.begin(), taken.command.end());
+        ASSERT_TRUE(runClientTool(desktop, command));
+        // Focused, full screen and drawing again, or ended. (sway's command
+        // succeeds only where the criteria match a window.)
+        const std::vector<std::string> focusedSaver = {programPath("swaymsg"),
+                                                       "[app_id=marevo con_id=__focused__]", "nop"};
+        const auto deadline = Clock::now() + 3s;
+        std::optional<int> ended;
+        bool whole = false;
+        while (!whole && !ended && Clock::now() < deadline) {
+            other.serve();
+            ended = waitForExit(saver, 50ms);
+            if (ended || !runClientTool(desktop, focusedSaver)) continue;
+            const FrameView seen = examineOutputs(desktop, palette, logDir).front();
+            whole = seen.foreignPixels == 0 && seen.litOutside == 0 && seen.distinctColours > 60;
+        }
+        if (ended) {
+            EXPECT_EQ(*ended, 0) << "ended, but not as on input";
+            continue;
+        }
+        ASSERT_TRUE(whole) << "not focused and full screen again; screenshot in " << logDir;
+        expectMovingFrames();
+        expectAKeyEndsItWithZero();
+    }
 }
 
 // SIGTERM and SIGINT (a user's kill, Ctrl+C) end the saver with its own

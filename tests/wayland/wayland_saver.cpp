@@ -22,9 +22,8 @@ ChildProcess startSaver(const WaylandDesktop& desktop, const std::string& logDir
     setup.unset = {"DISPLAY"};
     setup.unset.insert(setup.unset.end(), unset.begin(), unset.end());
     for (const std::string& name : unset)
-        std::erase_if(setup.environment, [&](const std::string& entry) {
-            return entry.rfind(name + "=", 0) == 0;
-        });
+        std::erase_if(setup.environment,
+                      [&](const std::string& entry) { return entry.rfind(name + "=", 0) == 0; });
     setup.inherited = inherited;
     setup.outputFile = logDir + "/saver.out";
     setup.errorFile = logDir + "/saver.err";
