@@ -15,23 +15,16 @@
 namespace platform::hosted {
 namespace {
 
-// The host's window can vanish between any two of our requests (the daemon
-// destroys it right after asking us to end), so the X server's complaints
-// about it, and about what draws onto it, are expected: they are counted,
-// never printed. Any other refusal is a fault of ours or of the server:
-// one line and status 2, as on our own windows.
-int refusedRequests = 0;
-unsigned long watchedWindow = 0;
-const x11::FramePresenter* watchedPresenter = nullptr;
-bool presenterClosing = false;
+// The daemon's window can vanish between any two of our requests (the
+// daemon destroys it right after asking us to end), so the X server's
+// complaints about it, and about what draws onto it, are expected: they are
+// counted, never printed. Any other refusal is a fault of ours or of the
+// server: one line and status 2, as on our own windows. The window watched,
+// for the error handler, which Xlib calls with no way to pass it.
+HostWindow* watched = nullptr;
 
 bool expectedRefusal(Display*, const XErrorEvent& error) {
-    const unsigned long resource = error.resourceid;
-    if (resource != watchedWindow && !presenterClosing &&
-        !(watchedPresenter && watchedPresenter->drawsWith(resource)))
-        return false;
-    ++refusedRequests;
-    return true;
+    return watched && watched->expectsRefusalOn(error.resourceid);
 }
 
 }  // namespace
@@ -66,50 +59,61 @@ std::unique_ptr<HostWindow> HostWindow::openRoot(const std::string& displayName,
 
 std::unique_ptr<HostWindow> HostWindow::watch(Display* display, unsigned long id,
                                               std::string& problem) {
-    watchedWindow = id;
+    std::unique_ptr<HostWindow> window(new HostWindow(display, id));
+    watched = window.get();
     // A broken connection (the X server ended, or killed our client) ends
     // the saver, as on our own windows: Xlib does not let the program go on,
     // and nothing may talk to the server again.
     x11::endOnXErrors(expectedRefusal);
-    const int before = refusedRequests;
     XWindowAttributes attributes;
     const bool found =
-        XGetWindowAttributes(display, id, &attributes) != 0 && refusedRequests == before;
+        XGetWindowAttributes(display, id, &attributes) != 0 && window->refusedRequests_ == 0;
     if (!found || attributes.c_class == InputOnly) {
         problem = "window " + hex(id) +
                   (found ? " cannot be drawn in (input only)" : " does not exist on this display");
-        XCloseDisplay(display);
         return nullptr;
     }
     // Structure: resizes, mapping and the window's end; exposures: what
     // needs drawing; visibility: whether anything of it can be seen.
     XSelectInput(display, id, StructureNotifyMask | ExposureMask | VisibilityChangeMask);
     XSync(display, False);
-    if (refusedRequests != before) {
+    if (window->refusedRequests_ != 0) {
         problem = "window " + hex(id) + " does not exist on this display";
-        XCloseDisplay(display);
         return nullptr;
     }
-    return std::unique_ptr<HostWindow>(new HostWindow(
-        display, id, attributes.width, attributes.height, attributes.map_state != IsUnmapped));
+    window->width_ = attributes.width;
+    window->height_ = attributes.height;
+    window->mapped_ = attributes.map_state != IsUnmapped;
+    return window;
 }
 
-HostWindow::HostWindow(Display* display, unsigned long window, int width, int height, bool mapped)
-    : display_(display), window_(window), width_(width), height_(height), mapped_(mapped) {}
+HostWindow::HostWindow(Display* display, unsigned long window)
+    : display_(display), window_(window) {}
 
-HostWindow::~HostWindow() { XCloseDisplay(display_); }
+HostWindow::~HostWindow() {
+    // Refusals the close brings in are still the window's.
+    XCloseDisplay(display_);
+    if (watched == this) watched = nullptr;
+}
 
 void HostWindow::drawnBy(const x11::FramePresenter* presenter, bool closing) {
-    watchedPresenter = presenter;
-    presenterClosing = closing;
+    presenter_ = presenter;
+    presenterClosing_ = closing;
+}
+
+bool HostWindow::expectsRefusalOn(unsigned long resource) {
+    if (resource != window_ && !presenterClosing_ &&
+        !(presenter_ && presenter_->drawsWith(resource)))
+        return false;
+    ++refusedRequests_;
+    return true;
 }
 
 bool HostWindow::takeEvents() {
     // XPending reads the connection, almost always for nothing: while
     // frames are shown, each frame's wait for the X server reads it once and
     // takes in whatever came meanwhile.
-    if (XQLength(display_) == 0 && watchedPresenter && watchedPresenter->awaitingServer())
-        return false;
+    if (XQLength(display_) == 0 && presenter_ && presenter_->awaitingServer()) return false;
     bool redraw = false;
     while (XPending(display_) > 0) {
         XEvent event;
@@ -157,11 +161,11 @@ void HostWindow::waitForEvent(int otherDescriptor) {
 
 bool HostWindow::gone() {
     if (gone_) return true;
-    if (refusedRequests == 0) return false;
+    if (refusedRequests_ == 0) return false;
     // Something was refused: find out whether the window is still there.
-    refusedRequests = 0;
+    refusedRequests_ = 0;
     XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display_, window_, &attributes) || refusedRequests > 0) gone_ = true;
+    if (!XGetWindowAttributes(display_, window_, &attributes) || refusedRequests_ > 0) gone_ = true;
     return gone_;
 }
 

@@ -56,17 +56,25 @@ public:
     // because it no longer exists.
     bool gone();
 
+    // For the process's Xlib error handler: whether a refused request on
+    // the resource is one of those the window's end brings (on the window,
+    // or on what draws onto it), and then counts it.
+    bool expectsRefusalOn(unsigned long resource);
+
 private:
     static std::unique_ptr<HostWindow> watch(_XDisplay* display, unsigned long id,
                                              std::string& problem);
-    HostWindow(_XDisplay* display, unsigned long window, int width, int height, bool mapped);
+    HostWindow(_XDisplay* display, unsigned long window);
     _XDisplay* display_;
     unsigned long window_;
-    int width_;
-    int height_;
+    int width_ = 0;
+    int height_ = 0;
     bool gone_ = false;
-    bool mapped_;
+    bool mapped_ = false;
     bool covered_ = false;
+    int refusedRequests_ = 0;  // expected ones, since gone() last looked
+    const x11::FramePresenter* presenter_ = nullptr;
+    bool presenterClosing_ = false;
 };
 
 // A window id as the daemons write it: 0x…
