@@ -1,6 +1,6 @@
 #include "platform/entry/chosen_host.h"
 
-#include "platform/hosted/hosted_host.h"
+#include "platform/hosted/daemon_window_host.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/wayland/wayland_host.h"
 
@@ -31,7 +31,7 @@ void entry::chooseDesktopHost(const DesktopOptions& options) {
 }
 
 Host& host() {
-    if (Host* hosted = hosted::hostedHost()) return *hosted;
+    if (Host* daemonWindow = hosted::daemonWindowHost()) return *daemonWindow;
     return desktopHost ? *desktopHost : sdl::sdlHost();
 }
 

@@ -13,9 +13,9 @@
 #include "platform/entry/desktop_options.h"
 #include "platform/entry/win_main_call.h"
 #include "platform/entry/window_arguments.h"
+#include "platform/hosted/daemon_window.h"
+#include "platform/hosted/daemon_window_host.h"
 #include "platform/hosted/end_signals.h"
-#include "platform/hosted/host_window.h"
-#include "platform/hosted/hosted_host.h"
 #include "platform/sdl/sdl_settings.h"
 #include "platform/x11/x_authority.h"
 
@@ -110,9 +110,9 @@ int main(int argc, char** argv) {
         platform::hosted::catchEndSignals();
         auto window =
             arguments.window
-                ? platform::hosted::HostWindow::open(*arguments.window, options.xDisplay, problem)
-                : platform::hosted::HostWindow::openRoot(options.xDisplay, problem);
-        if (window) platform::hosted::hostIn(std::move(window), options.scaling);
+                ? platform::hosted::DaemonWindow::open(*arguments.window, options.xDisplay, problem)
+                : platform::hosted::DaemonWindow::openRoot(options.xDisplay, problem);
+        if (window) platform::hosted::hostInDaemonWindow(std::move(window), options.scaling);
     }
     if (!problem.empty()) {
         platform::desktop::say("%s", problem.c_str());

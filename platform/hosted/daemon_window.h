@@ -1,5 +1,6 @@
-// A window another program owns (a saver daemon's, or its settings
-// preview), seen through a connection of our own. We only watch it: its
+// The daemon's window: a window another program owns (a saver daemon's,
+// its settings preview, or the root window it has the saver draw on), seen
+// through a connection of our own. We only watch it: its
 // size, when it needs drawing again and when it is gone. We never grab, and
 // select neither keys nor buttons on it (the daemon owns the input), nor
 // change its properties or cursor.
@@ -16,19 +17,19 @@ class FramePresenter;
 
 namespace platform::hosted {
 
-class HostWindow {
+class DaemonWindow {
 public:
     // Connects to $DISPLAY (named `displayName`) and checks that `id` is a
     // window there that can be drawn in. Null, with `problem` set to one
     // line, when not.
-    static std::unique_ptr<HostWindow> open(unsigned long id, const std::string& displayName,
-                                            std::string& problem);
+    static std::unique_ptr<DaemonWindow> open(unsigned long id, const std::string& displayName,
+                                              std::string& problem);
     // The same for the root window of the display's default screen.
-    static std::unique_ptr<HostWindow> openRoot(const std::string& displayName,
-                                                std::string& problem);
-    ~HostWindow();
-    HostWindow(const HostWindow&) = delete;
-    HostWindow& operator=(const HostWindow&) = delete;
+    static std::unique_ptr<DaemonWindow> openRoot(const std::string& displayName,
+                                                  std::string& problem);
+    ~DaemonWindow();
+    DaemonWindow(const DaemonWindow&) = delete;
+    DaemonWindow& operator=(const DaemonWindow&) = delete;
 
     _XDisplay* display() const { return display_; }
     unsigned long window() const { return window_; }
@@ -62,9 +63,9 @@ public:
     bool expectsRefusalOn(unsigned long resource);
 
 private:
-    static std::unique_ptr<HostWindow> watch(_XDisplay* display, unsigned long id,
-                                             std::string& problem);
-    HostWindow(_XDisplay* display, unsigned long window);
+    static std::unique_ptr<DaemonWindow> watch(_XDisplay* display, unsigned long id,
+                                               std::string& problem);
+    DaemonWindow(_XDisplay* display, unsigned long window);
     _XDisplay* display_;
     unsigned long window_;
     int width_ = 0;

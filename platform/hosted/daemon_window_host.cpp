@@ -1,4 +1,4 @@
-#include "platform/hosted/hosted_host.h"
+#include "platform/hosted/daemon_window_host.h"
 
 #include "platform/desktop/desktop_end.h"
 #include "platform/desktop/first_frame_stamp.h"
@@ -7,8 +7,8 @@
 #include "platform/desktop/say.h"
 #include "platform/host/input.h"
 #include "platform/host/layer_control.h"
+#include "platform/hosted/daemon_window.h"
 #include "platform/hosted/end_signals.h"
-#include "platform/hosted/host_window.h"
 #include "platform/x11/presented_window.h"
 #include "platform/x11/visual_layout.h"
 
@@ -22,9 +22,9 @@
 namespace platform::hosted {
 namespace {
 
-class HostedHost final : public Host {
+class DaemonWindowHost final : public Host {
 public:
-    HostedHost(std::unique_ptr<HostWindow> window, x11::Scaling scaling)
+    DaemonWindowHost(std::unique_ptr<DaemonWindow> window, x11::Scaling scaling)
         : window_(std::move(window)),
           scaling_(scaling),
           mode_{static_cast<DWORD>(window_->width()), static_cast<DWORD>(window_->height()), 32,
@@ -32,7 +32,7 @@ public:
 
     int displayCount() override { return 1; }
     DisplayMode desktopMode(int) override { return mode_; }
-    // The host's window keeps its size; the frame is fitted into it.
+    // The daemon's window keeps its size; the frame is fitted into it.
     bool setDisplayMode(int, const DisplayMode&) override { return true; }
 
     // The display's frame scaled to fit the window (black bars where the
@@ -110,7 +110,7 @@ public:
         return IDOK;
     }
 
-    // The pointer over the host's window is the daemon's business.
+    // The pointer over the daemon's window is the daemon's business.
     void setCursorVisible(bool) override {}
     bool showActivates() override { return true; }
     bool modeChangeReportsPointer() override { return false; }
@@ -134,7 +134,7 @@ private:
         return false;
     }
 
-    std::unique_ptr<HostWindow> window_;
+    std::unique_ptr<DaemonWindow> window_;
     x11::Scaling scaling_;
     DisplayMode mode_;
     std::optional<x11::PresentedWindow> screen_;  // while the device window is open
@@ -143,16 +143,16 @@ private:
 };
 
 // Lives until the process ends: the layer may call its host until then.
-HostedHost* instance = nullptr;
+DaemonWindowHost* instance = nullptr;
 
 }  // namespace
 
-void hostIn(std::unique_ptr<HostWindow> window, x11::Scaling scaling) {
+void hostInDaemonWindow(std::unique_ptr<DaemonWindow> window, x11::Scaling scaling) {
     if (instance) return;
-    instance = new HostedHost(std::move(window), scaling);
+    instance = new DaemonWindowHost(std::move(window), scaling);
     std::atexit(desktop::reportFramesShown);  // where measuring
 }
 
-Host* hostedHost() { return instance; }
+Host* daemonWindowHost() { return instance; }
 
 }  // namespace platform::hosted

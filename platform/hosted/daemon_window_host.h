@@ -17,13 +17,13 @@
 
 namespace platform::hosted {
 
-class HostWindow;
+class DaemonWindow;
 
-// Makes the hosted host the program's host, drawing in the window, its
-// frames scaled the way asked for.
-void hostIn(std::unique_ptr<HostWindow> window, x11::Scaling scaling);
+// Makes the daemon's window host the program's host, drawing in the
+// window, its frames scaled the way asked for.
+void hostInDaemonWindow(std::unique_ptr<DaemonWindow> window, x11::Scaling scaling);
 
-// The hosted host once hostIn has run, else null.
-Host* hostedHost();
+// The daemon's window host once hostInDaemonWindow has run, else null.
+Host* daemonWindowHost();
 
 }  // namespace platform::hosted

@@ -1,4 +1,4 @@
-#include "platform/hosted/host_window.h"
+#include "platform/hosted/daemon_window.h"
 
 #include "platform/desktop/resource_shortage.h"
 #include "platform/x11/frame_presenter.h"
@@ -21,7 +21,7 @@ namespace {
 // counted, never printed. Any other refusal is a fault of ours or of the
 // server: one line and status 2, as on our own windows. The window watched,
 // for the error handler, which Xlib calls with no way to pass it.
-HostWindow* watched = nullptr;
+DaemonWindow* watched = nullptr;
 
 bool expectedRefusal(Display*, const XErrorEvent& error) {
     return watched && watched->expectsRefusalOn(error.resourceid);
@@ -35,8 +35,8 @@ std::string hex(unsigned long id) {
     return text;
 }
 
-std::unique_ptr<HostWindow> HostWindow::open(unsigned long id, const std::string& displayName,
-                                             std::string& problem) {
+std::unique_ptr<DaemonWindow> DaemonWindow::open(unsigned long id, const std::string& displayName,
+                                                 std::string& problem) {
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
         desktop::endIfOutOfResources();
@@ -46,8 +46,8 @@ std::unique_ptr<HostWindow> HostWindow::open(unsigned long id, const std::string
     return watch(display, id, problem);
 }
 
-std::unique_ptr<HostWindow> HostWindow::openRoot(const std::string& displayName,
-                                                 std::string& problem) {
+std::unique_ptr<DaemonWindow> DaemonWindow::openRoot(const std::string& displayName,
+                                                     std::string& problem) {
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
         desktop::endIfOutOfResources();
@@ -57,9 +57,9 @@ std::unique_ptr<HostWindow> HostWindow::openRoot(const std::string& displayName,
     return watch(display, DefaultRootWindow(display), problem);
 }
 
-std::unique_ptr<HostWindow> HostWindow::watch(Display* display, unsigned long id,
-                                              std::string& problem) {
-    std::unique_ptr<HostWindow> window(new HostWindow(display, id));
+std::unique_ptr<DaemonWindow> DaemonWindow::watch(Display* display, unsigned long id,
+                                                  std::string& problem) {
+    std::unique_ptr<DaemonWindow> window(new DaemonWindow(display, id));
     watched = window.get();
     // A broken connection (the X server ended, or killed our client) ends
     // the saver, as on our own windows: Xlib does not let the program go on,
@@ -87,21 +87,21 @@ std::unique_ptr<HostWindow> HostWindow::watch(Display* display, unsigned long id
     return window;
 }
 
-HostWindow::HostWindow(Display* display, unsigned long window)
+DaemonWindow::DaemonWindow(Display* display, unsigned long window)
     : display_(display), window_(window) {}
 
-HostWindow::~HostWindow() {
+DaemonWindow::~DaemonWindow() {
     // Refusals the close brings in are still the window's.
     XCloseDisplay(display_);
     if (watched == this) watched = nullptr;
 }
 
-void HostWindow::drawnBy(const x11::FramePresenter* presenter, bool closing) {
+void DaemonWindow::drawnBy(const x11::FramePresenter* presenter, bool closing) {
     presenter_ = presenter;
     presenterClosing_ = closing;
 }
 
-bool HostWindow::expectsRefusalOn(unsigned long resource) {
+bool DaemonWindow::expectsRefusalOn(unsigned long resource) {
     if (resource != window_ && !presenterClosing_ &&
         !(presenter_ && presenter_->drawsWith(resource)))
         return false;
@@ -109,7 +109,7 @@ bool HostWindow::expectsRefusalOn(unsigned long resource) {
     return true;
 }
 
-bool HostWindow::takeEvents() {
+bool DaemonWindow::takeEvents() {
     // XPending reads the connection, almost always for nothing: while
     // frames are shown, each frame's wait for the X server reads it once and
     // takes in whatever came meanwhile.
@@ -151,7 +151,7 @@ bool HostWindow::takeEvents() {
     return redraw && !gone_;
 }
 
-void HostWindow::waitForEvent(int otherDescriptor) {
+void DaemonWindow::waitForEvent(int otherDescriptor) {
     XFlush(display_);
     if (XPending(display_) > 0) return;
     pollfd watched[2] = {{ConnectionNumber(display_), POLLIN, 0}, {otherDescriptor, POLLIN, 0}};
@@ -159,7 +159,7 @@ void HostWindow::waitForEvent(int otherDescriptor) {
     }
 }
 
-bool HostWindow::gone() {
+bool DaemonWindow::gone() {
     if (gone_) return true;
     if (refusedRequests_ == 0) return false;
     // Something was refused: find out whether the window is still there.
