@@ -8,7 +8,7 @@ namespace platform::desktop {
 
 void endForLostDesktop(const std::string& why) {
     say("%s", why.c_str());
-    std::_Exit(kDesktopLostStatus);
+    std::_Exit(desktopLostStatus);
 }
 
 }  // namespace platform::desktop

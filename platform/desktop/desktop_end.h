@@ -8,9 +8,9 @@
 
 namespace platform::desktop {
 
-constexpr int kDesktopLostStatus = 2;
+constexpr int desktopLostStatus = 2;
 
-// Writes "marevo: <why>" and ends the process with kDesktopLostStatus.
+// Writes "marevo: <why>" and ends the process with desktopLostStatus.
 [[noreturn]] void endForLostDesktop(const std::string& why);
 
 }  // namespace platform::desktop

@@ -37,7 +37,7 @@ bool outOfDescriptors() {
 void endOutOf(const char* resource) {
     // No std::string: there may be no memory for one.
     say("out of %s", resource);
-    std::_Exit(kDesktopLostStatus);
+    std::_Exit(desktopLostStatus);
 }
 
 void endIfOutOfResources(const char* error) {

@@ -5,7 +5,7 @@
 namespace platform::desktop {
 
 void formatLine(char* line, std::size_t size, const char* format, std::va_list arguments) {
-    char text[kLongestMessage + 1];
+    char text[longestMessage + 1];
     std::vsnprintf(text, sizeof text, format, arguments);
     static const char prefix[] = "marevo: ";
     static const char digits[] = "0123456789abcdef";
@@ -36,7 +36,7 @@ void formatLine(char* line, std::size_t size, const char* format, std::va_list a
 }
 
 void say(const char* format, ...) {
-    char line[kLineSize];
+    char line[lineSize];
     std::va_list arguments;
     va_start(arguments, format);
     formatLine(line, sizeof line, format, arguments);

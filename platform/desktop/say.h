@@ -12,14 +12,14 @@
 namespace platform::desktop {
 
 // The formatted text is cut after this many bytes.
-constexpr std::size_t kLongestMessage = 480;
+constexpr std::size_t longestMessage = 480;
 
 // Writes "marevo: <the formatted text>\n" to stderr with one write.
 [[gnu::format(printf, 1, 2)]] void say(const char* format, ...);
 
 // The line say writes, as a C string in line (size bytes, at least
-// kLineSize for the whole of the longest message).
-constexpr std::size_t kLineSize = sizeof("marevo: \n") + 4 * kLongestMessage;
+// lineSize for the whole of the longest message).
+constexpr std::size_t lineSize = sizeof("marevo: \n") + 4 * longestMessage;
 [[gnu::format(printf, 3, 0)]] void formatLine(char* line, std::size_t size, const char* format,
                                               std::va_list arguments);
 

@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
     }
     if (!problem.empty()) {
         platform::desktop::say("%s", problem.c_str());
-        return platform::desktop::kDesktopLostStatus;
+        return platform::desktop::desktopLostStatus;
     }
     return platform::callWinMain(arguments.rest);
 }

@@ -30,16 +30,16 @@ TEST(Say, OneLineStartingWithTheProgramWhateverTheTextsCarry) {
         {"\xc3\xa9t\xc3\xa9", "marevo: cannot open display \xc3\xa9t\xc3\xa9\n"},
     };
     for (const auto& [text, line] : cases)
-        EXPECT_EQ(lineOf(kLineSize, "cannot open display %s", text), line) << text;
+        EXPECT_EQ(lineOf(lineSize, "cannot open display %s", text), line) << text;
 }
 
 TEST(Say, ALongTextIsCutAndTheLineStillEnds) {
     const std::string longText(2000, 'x');
-    const std::string whole = lineOf(kLineSize, "%s", longText.c_str());
-    EXPECT_EQ(whole, "marevo: " + std::string(kLongestMessage, 'x') + "\n");
+    const std::string whole = lineOf(lineSize, "%s", longText.c_str());
+    EXPECT_EQ(whole, "marevo: " + std::string(longestMessage, 'x') + "\n");
     const std::string controls(2000, '\n');
-    const std::string escaped = lineOf(kLineSize, "%s", controls.c_str());
-    EXPECT_EQ(escaped.size(), sizeof("marevo: \n") - 1 + 4 * kLongestMessage);
+    const std::string escaped = lineOf(lineSize, "%s", controls.c_str());
+    EXPECT_EQ(escaped.size(), sizeof("marevo: \n") - 1 + 4 * longestMessage);
     EXPECT_EQ(escaped.back(), '\n');
     // A line too small for the text: cut, never half an escape, still ended.
     EXPECT_EQ(lineOf(15, "%s", "ab\ncd"), "marevo: ab\n");
