@@ -35,7 +35,8 @@ protected:
         if (!screen->running()) return false;
         xdotool({"mousemove", "200", "200"});
         watch = std::make_unique<WindowWatch>(*screen);
-        std::vector<std::string> command{saver};
+        std::vector<std::string> command = launcher;
+        command.push_back(saver);
         command.insert(command.end(), arguments.begin(), arguments.end());
         program =
             std::make_unique<Child>(command, screen->display(), saverEnvironment(environment));
@@ -51,6 +52,7 @@ protected:
     // The saver still runs after a while (the start-up is over, frames go on).
     bool stillRunningAfter(milliseconds pause) { return !program->waitForExit(pause).has_value(); }
 
+    std::vector<std::string> launcher;  // the command the saver runs under, if any
     std::unique_ptr<XvfbScreen> screen;
     std::unique_ptr<WindowWatch> watch;
     std::unique_ptr<Child> program;
@@ -185,7 +187,10 @@ struct ScreenCase {
     // How the frame reaches the window: scaled by the X server (the host's
     // choice where it can), or by the saver itself; "unshared" is a server
     // without shared memory images, where SDL's window surface takes the
-    // pixels the saver scaled.
+    // pixels the saver scaled; "sandboxed" a saver in an IPC namespace of its
+    // own (as in Flatpak's or firejail's sandbox), whose shared images the
+    // server offers but cannot attach: it refuses the first frame, and the
+    // window surface takes the pixels from then on.
     const char* present;
     int depth;  // of the Xvfb screen: TrueColor, or PseudoColor at 8
     int width;
@@ -209,6 +214,12 @@ class SaverFrame : public SaverOnDesktop, public testing::WithParamInterface<Scr
 TEST_P(SaverFrame, ShowsTheEffectInThePaletteScaledWithItsAspectKept) {
     const ScreenCase c = GetParam();
     const bool unshared = std::string(c.present) == "unshared";
+    if (std::string(c.present) == "sandboxed") {
+        const std::string unshare = findTool("unshare");
+        if (unshare.empty() || runTool({unshare, "--ipc", "true"}, "") != 0)
+            GTEST_SKIP() << "no IPC namespace of its own can be made here";
+        launcher = {unshare, "--ipc"};
+    }
     ASSERT_TRUE(startSaver(
         {}, c.width, c.height, {std::string("MAREVO_PRESENT=") + c.present}, c.depth,
         unshared ? std::vector<std::string>{"-extension", "MIT-SHM"} : std::vector<std::string>{}));
@@ -284,7 +295,8 @@ INSTANTIATE_TEST_SUITE_P(Screens, SaverFrame,
                              ScreenCase{"surface", 16, 960, 1000, 0, 140, 960, 720},
                              ScreenCase{"surface", 30, 960, 1000, 0, 140, 960, 720},
                              ScreenCase{"unshared", 16, 1280, 720, 160, 0, 960, 720},
-                             ScreenCase{"unshared", 24, 960, 1000, 0, 140, 960, 720}),
+                             ScreenCase{"unshared", 24, 960, 1000, 0, 140, 960, 720},
+                             ScreenCase{"sandboxed", 24, 1280, 720, 160, 0, 960, 720}),
                          [](const testing::TestParamInfo<ScreenCase>& info) {
                              return nameOf(info.param);
                          });
