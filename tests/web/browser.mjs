@@ -1,7 +1,8 @@
 // What the page tests and the bench share: a static server on 127.0.0.1
-// with a free port, and Debian's chromium, headless, on a fresh profile.
+// with a free port, and Debian's chromium (or firefox-esr, driven over
+// WebDriver BiDi), headless, on a fresh profile.
 import { spawn } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
+import { existsSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import puppeteer from "puppeteer-core";
@@ -46,6 +47,32 @@ export async function launchChromium() {
     headless: true,
     args,
     defaultViewport: { width: 640, height: 480 },
+  });
+  return {
+    browser,
+    async close() {
+      await browser.close();
+      rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+// Debian's firefox-esr where it is installed (MAREVO_FIREFOX names another), or null.
+export function firefoxPath() {
+  const path = process.env.MAREVO_FIREFOX || "/usr/bin/firefox-esr";
+  return existsSync(path) ? path : null;
+}
+
+export async function launchFirefox() {
+  const profile = mkdtempSync(join(tmpdir(), "marevo-firefox-"));
+  const browser = await puppeteer.launch({
+    browser: "firefox",
+    executablePath: firefoxPath(),
+    headless: true,
+    userDataDir: profile,
+    defaultViewport: { width: 640, height: 480 },
+    // A headless run asks for no first-run pages or updates.
+    extraPrefsFirefox: { "browser.shell.checkDefaultBrowser": false, "app.update.enabled": false },
   });
   return {
     browser,
