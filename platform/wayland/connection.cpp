@@ -1,5 +1,6 @@
 #include "platform/wayland/connection.h"
 
+#include "fractional-scale-v1-client-protocol.h"
 #include "platform/desktop/desktop_end.h"
 #include "platform/desktop/monotonic_clock.h"
 #include "platform/desktop/say.h"
@@ -59,6 +60,9 @@ void globalAdded(void*, wl_registry*, std::uint32_t global, const char* interfac
         xdg_wm_base_add_listener(state.windowManager, &windowManagerListener, nullptr);
     } else if (kind == wp_viewporter_interface.name) {
         state.viewporter = bind<wp_viewporter>(global, wp_viewporter_interface, version, 1);
+    } else if (kind == wp_fractional_scale_manager_v1_interface.name) {
+        state.fractionalScales = bind<wp_fractional_scale_manager_v1>(
+            global, wp_fractional_scale_manager_v1_interface, version, 1);
     } else if (kind == zxdg_decoration_manager_v1_interface.name) {
         state.decorations = bind<zxdg_decoration_manager_v1>(
             global, zxdg_decoration_manager_v1_interface, version, 1);

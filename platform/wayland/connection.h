@@ -11,6 +11,7 @@
 
 struct xdg_wm_base;
 struct wp_viewporter;
+struct wp_fractional_scale_manager_v1;
 struct zxdg_decoration_manager_v1;
 
 namespace platform::wayland {
@@ -23,6 +24,9 @@ struct Globals {
     wl_shm* shm = nullptr;
     xdg_wm_base* windowManager = nullptr;
     wp_viewporter* viewporter = nullptr;  // null where the compositor cannot scale
+    // Null where the compositor tells no fractional scale (it then says
+    // the next whole one on each output).
+    wp_fractional_scale_manager_v1* fractionalScales = nullptr;
     // Null where the compositor decides on title bars alone.
     zxdg_decoration_manager_v1* decorations = nullptr;
     // Whether it takes buffers of a graphics card (linux-dmabuf): it then

@@ -1,5 +1,6 @@
 #include "platform/wayland/output_screens.h"
 
+#include "fractional-scale-v1-client-protocol.h"
 #include "platform/desktop/monotonic_clock.h"
 #include "platform/host/input.h"
 #include "platform/pixels/changed_parts.h"
@@ -11,6 +12,7 @@
 #include "platform/wayland/desktop_hold.h"
 #include "platform/wayland/seat_input.h"
 #include "platform/wayland/shm_buffer.h"
+#include "platform/wayland/surface_pixels.h"
 #include "viewporter-client-protocol.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
@@ -43,6 +45,7 @@ struct Output {
     int modeHeight = 0;
     int refreshMilliHertz = 0;
     int scale = 1;
+    bool turned = false;  // by 90 or 270 degrees: the mode's width is its height
 };
 
 // What a display's frame holds, as the layer last presented it, and how
@@ -74,8 +77,13 @@ struct Screen {
     bool askedFullScreen = false;
     bool fullScreen = false;
     bool everFullScreen = false;
-    // The compositor's scaling: the black background and the frame over it.
-    wp_viewport* backgroundViewport = nullptr;
+    // The surface's: where the compositor scales, the black background's
+    // (one pixel to the whole surface); where the saver does, its buffer's
+    // at a fractional scale (the output's own pixels onto the surface).
+    wp_viewport* viewport = nullptr;
+    wp_fractional_scale_v1* fractionalScale = nullptr;
+    int preferredScale120 = 0;  // the compositor's, in 120ths; 0: none said
+    // The compositor's scaling: the frame over the background.
     wl_surface* frameSurface = nullptr;
     wl_subsurface* subsurface = nullptr;
     wp_viewport* frameViewport = nullptr;
@@ -85,6 +93,12 @@ struct Screen {
     int askedHeight = 0;
     int width = 0;
     int height = 0;
+    // Scaled here: the buffers' size, the output's own pixels, and their
+    // scale (the surface's buffer scale, whole outputs' scales only).
+    int pixelWidth = 0;
+    int pixelHeight = 0;
+    int bufferScale = 1;
+    int shownBufferScale = 1;  // as last committed
     bool configured = false;
     Area target;  // where the frame lies on the surface
     int placedFrameWidth = 0;
@@ -132,10 +146,11 @@ DisplayContent& contentOf(int display) {
 // --- output events
 
 void outputGeometry(void* data, wl_output*, std::int32_t x, std::int32_t y, std::int32_t,
-                    std::int32_t, std::int32_t, const char*, const char*, std::int32_t) {
+                    std::int32_t, std::int32_t, const char*, const char*, std::int32_t transform) {
     auto* output = static_cast<Output*>(data);
     output->x = x;
     output->y = y;
+    output->turned = transform % 2 == 1;  // 90, 270 and their flipped forms
 }
 
 void outputMode(void* data, wl_output*, std::uint32_t flags, std::int32_t width,
@@ -169,7 +184,10 @@ void takeColours(Screen& screen, const DisplayContent& content) {
 void placeFrame(Screen& screen, const DisplayContent& content) {
     const int frameWidth = content.width() > 0 ? content.width() : 640;
     const int frameHeight = content.height() > 0 ? content.height() : 480;
-    screen.target = pixels::fitFrame(frameWidth, frameHeight, screen.width, screen.height);
+    screen.target =
+        screen.scaledByCompositor()
+            ? pixels::fitFrame(frameWidth, frameHeight, screen.width, screen.height)
+            : pixels::fitFrame(frameWidth, frameHeight, screen.pixelWidth, screen.pixelHeight);
     screen.placedFrameWidth = frameWidth;
     screen.placedFrameHeight = frameHeight;
     for (Slot& slot : screen.slots) slot.generation = 0;
@@ -284,8 +302,8 @@ bool handOver(Screen& screen, DisplayContent& content) {
     if (!slot) return false;
     if (content.width() != screen.placedFrameWidth || content.height() != screen.placedFrameHeight)
         placeFrame(screen, content);
-    const int bufferWidth = screen.scaledByCompositor() ? content.width() : screen.width;
-    const int bufferHeight = screen.scaledByCompositor() ? content.height() : screen.height;
+    const int bufferWidth = screen.scaledByCompositor() ? content.width() : screen.pixelWidth;
+    const int bufferHeight = screen.scaledByCompositor() ? content.height() : screen.pixelHeight;
     if (!slotFits(*slot, bufferWidth, bufferHeight)) {
         slot->buffer = ShmBuffer::create(globals().shm, bufferWidth, bufferHeight);
         slot->generation = 0;
@@ -299,6 +317,11 @@ bool handOver(Screen& screen, DisplayContent& content) {
     drawSlot(screen, *slot, content);
 
     wl_surface* surface = screen.drawnSurface();
+    // With the buffer of that scale's size, never before.
+    if (!screen.scaledByCompositor() && screen.shownBufferScale != screen.bufferScale) {
+        wl_surface_set_buffer_scale(surface, screen.bufferScale);
+        screen.shownBufferScale = screen.bufferScale;
+    }
     slot->buffer->attach(surface);
     auto damage = [&](Area area) {
         if (!screen.scaledByCompositor()) area = screen.scaler.windowAreaOf(area);
@@ -346,6 +369,77 @@ void toplevelClose(void*, xdg_toplevel*) {
 // Bounds and capabilities come only from versions 4 and 5; 1 is bound.
 const xdg_toplevel_listener toplevelListener{toplevelConfigure, toplevelClose, nullptr, nullptr};
 
+// The buffers' size where the saver scales, and how the compositor is told.
+void choosePixels(Screen& screen) {
+    const Output& output = *screen.output;
+    const SurfacePixels pixels =
+        surfacePixels({.width = screen.width,
+                       .height = screen.height,
+                       .outputScale = output.scale,
+                       .preferredScale120 = screen.preferredScale120,
+                       .modeWidth = output.turned ? output.modeHeight : output.modeWidth,
+                       .modeHeight = output.turned ? output.modeWidth : output.modeHeight,
+                       .fullScreen = screen.fullScreen,
+                       .viewporter = screen.viewport != nullptr});
+    screen.pixelWidth = pixels.width;
+    screen.pixelHeight = pixels.height;
+    screen.bufferScale = pixels.bufferScale;
+    if (screen.viewport)
+        wp_viewport_set_destination(screen.viewport, pixels.viewport ? screen.width : -1,
+                                    pixels.viewport ? screen.height : -1);
+}
+
+// Takes on the size the compositor asked for (or the output's), and the
+// scale it shows the surface at.
+void takeSize(Screen& screen) {
+    int width = screen.askedWidth;
+    int height = screen.askedHeight;
+    // A size left to us: the output's, in the compositor's units.
+    if (width <= 0 || height <= 0) {
+        const int scale = std::max(screen.output->scale, 1);
+        width = screen.output->modeWidth > 0 ? screen.output->modeWidth / scale : 640;
+        height = screen.output->modeHeight > 0 ? screen.output->modeHeight / scale : 480;
+    }
+    const int oldPixelWidth = screen.pixelWidth;
+    const int oldPixelHeight = screen.pixelHeight;
+    const bool resized = width != screen.width || height != screen.height || !screen.configured;
+    screen.width = width;
+    screen.height = height;
+    screen.configured = true;
+    if (screen.scaledByCompositor()) {
+        if (!resized) {
+            wl_surface_commit(screen.surface);
+            return;
+        }
+        if (!screen.black) {
+            screen.black = ShmBuffer::create(globals().shm, 1, 1);
+            if (screen.black) {
+                screen.black->pixels()[0] = 0;
+                screen.black->attach(screen.surface);
+                wl_surface_damage_buffer(screen.surface, 0, 0, 1, 1);
+            }
+        }
+        wp_viewport_set_destination(screen.viewport, width, height);
+    } else {
+        choosePixels(screen);
+        if (!resized && screen.pixelWidth == oldPixelWidth &&
+            screen.pixelHeight == oldPixelHeight) {
+            wl_surface_commit(screen.surface);
+            return;
+        }
+    }
+    placeFrame(screen, contentOf(screen.display));
+}
+
+void preferredScale(void* data, wp_fractional_scale_v1*, std::uint32_t scale) {
+    auto* screen = static_cast<Screen*>(data);
+    if (static_cast<int>(scale) == screen->preferredScale120) return;
+    screen->preferredScale120 = static_cast<int>(scale);
+    if (screen->configured) takeSize(*screen);
+}
+
+const wp_fractional_scale_v1_listener fractionalScaleListener{preferredScale};
+
 void surfaceConfigure(void* data, xdg_surface* shellSurface, std::uint32_t serial) {
     auto* screen = static_cast<Screen*>(data);
     xdg_surface_ack_configure(shellSurface, serial);
@@ -356,34 +450,7 @@ void surfaceConfigure(void* data, xdg_surface* shellSurface, std::uint32_t seria
     if (screen->everFullScreen && !screen->fullScreen)
         xdg_toplevel_set_fullscreen(screen->toplevel, screen->output->output);
     countNotFullScreen();
-    int width = screen->askedWidth;
-    int height = screen->askedHeight;
-    // A size left to us: the output's, in the compositor's units.
-    if (width <= 0 || height <= 0) {
-        const int scale = std::max(screen->output->scale, 1);
-        width = screen->output->modeWidth > 0 ? screen->output->modeWidth / scale : 640;
-        height = screen->output->modeHeight > 0 ? screen->output->modeHeight / scale : 480;
-    }
-    const bool resized = width != screen->width || height != screen->height || !screen->configured;
-    screen->width = width;
-    screen->height = height;
-    screen->configured = true;
-    if (!resized) {
-        wl_surface_commit(screen->surface);
-        return;
-    }
-    if (screen->scaledByCompositor()) {
-        if (!screen->black) {
-            screen->black = ShmBuffer::create(globals().shm, 1, 1);
-            if (screen->black) {
-                screen->black->pixels()[0] = 0;
-                screen->black->attach(screen->surface);
-                wl_surface_damage_buffer(screen->surface, 0, 0, 1, 1);
-            }
-        }
-        wp_viewport_set_destination(screen->backgroundViewport, width, height);
-    }
-    placeFrame(*screen, contentOf(screen->display));
+    takeSize(*screen);
 }
 
 const xdg_surface_listener shellSurfaceListener{surfaceConfigure};
@@ -396,8 +463,14 @@ std::unique_ptr<Screen> makeScreen(Output& output, int display, const std::strin
     screen->surface = wl_compositor_create_surface(g.compositor);
     // Nothing of ours takes input but as a whole: the bars and the frame
     // both count as the saver's window.
+    if (g.viewporter) screen->viewport = wp_viewporter_get_viewport(g.viewporter, screen->surface);
+    if (!compositorScales() && g.fractionalScales && screen->viewport) {
+        screen->fractionalScale = wp_fractional_scale_manager_v1_get_fractional_scale(
+            g.fractionalScales, screen->surface);
+        wp_fractional_scale_v1_add_listener(screen->fractionalScale, &fractionalScaleListener,
+                                            screen.get());
+    }
     if (compositorScales()) {
-        screen->backgroundViewport = wp_viewporter_get_viewport(g.viewporter, screen->surface);
         screen->frameSurface = wl_compositor_create_surface(g.compositor);
         screen->subsurface =
             wl_subcompositor_get_subsurface(g.subcompositor, screen->frameSurface, screen->surface);
@@ -432,7 +505,8 @@ void destroy(Screen& screen) {
     if (screen.frameViewport) wp_viewport_destroy(screen.frameViewport);
     if (screen.subsurface) wl_subsurface_destroy(screen.subsurface);
     if (screen.frameSurface) wl_surface_destroy(screen.frameSurface);
-    if (screen.backgroundViewport) wp_viewport_destroy(screen.backgroundViewport);
+    if (screen.fractionalScale) wp_fractional_scale_v1_destroy(screen.fractionalScale);
+    if (screen.viewport) wp_viewport_destroy(screen.viewport);
     if (screen.decoration) zxdg_toplevel_decoration_v1_destroy(screen.decoration);
     xdg_toplevel_destroy(screen.toplevel);
     xdg_surface_destroy(screen.shellSurface);

@@ -2,6 +2,7 @@
 
 #include "tests/support/image_palette.h"
 
+#include <algorithm>
 #include <fstream>
 #include <thread>
 
@@ -38,6 +39,31 @@ std::vector<FrameView> examineOutputs(const WaylandDesktop& desktop,
         const RgbImage shot = captureOutput(desktop, output.name);
         if (!keepIn.empty()) writePng(shot, keepIn + "/" + output.name + ".png");
         seen.push_back(examineFrame(shot, palette, {.inset = 0, .band = 2}));
+    }
+    return seen;
+}
+
+FrameRows frameRowsShown(const RgbImage& shot) {
+    FrameRows seen;
+    const int height = std::min(shot.height, shot.width * 3 / 4);
+    const int width = height * 4 / 3;
+    const int top = (shot.height - height) / 2;
+    const int left = (shot.width - width) / 2;
+    seen.fittedHeight = height;
+    auto sameRows = [&](int a, int b) {
+        for (int x = left + 2; x < left + width - 2; ++x)
+            if (shot.at(x, a) != shot.at(x, b)) return false;
+        return true;
+    };
+    if (height < 3) return seen;
+    seen.runs = 1;
+    seen.shortest = height;
+    int runStart = top + 1;
+    for (int y = top + 2; y < top + height - 1; ++y) {
+        if (sameRows(y, y - 1)) continue;
+        ++seen.runs;
+        if (runStart != top + 1) seen.shortest = std::min(seen.shortest, y - runStart);
+        runStart = y;
     }
     return seen;
 }

@@ -32,6 +32,20 @@ std::vector<FrameView> examineOutputs(const WaylandDesktop& desktop,
                                       const std::set<std::uint32_t>& palette,
                                       const std::string& keepIn = "");
 
+// The distinct frame rows the screenshot shows in the 640 x 480 frame
+// fitted into it: runs of equal rows, counted over the frame's inner
+// columns. A frame scaled once with sharp blocks shows all 480 (a few
+// fewer where neighbouring rows of the picture are alike), each run at
+// least as tall as the scale's whole part; one drawn smaller and enlarged
+// by the compositor shows fewer, a blurred one more, one scaled twice has
+// shorter runs among the longer.
+struct FrameRows {
+    int runs = 0;
+    int shortest = 0;  // of the runs not at the frame's top or bottom edge
+    int fittedHeight = 0;  // the frame's height on the screenshot
+};
+FrameRows frameRowsShown(const RgbImage& shot);
+
 // Waits until every output shows a lit relief (while running stays true).
 bool waitUntilDrawing(const WaylandDesktop& desktop, const std::set<std::uint32_t>& palette,
                       ChildProcess& saver, std::chrono::milliseconds limit);

@@ -337,10 +337,13 @@ bool runClientTool(const WaylandDesktop& desktop, const std::vector<std::string>
     return status && *status == 0;
 }
 
-RgbImage captureOutput(const WaylandDesktop& desktop, const std::string& output) {
+RgbImage captureOutput(const WaylandDesktop& desktop, const std::string& output, double scale) {
     RgbImage image;
     const std::string file = desktop.folder + "/" + output + ".png";
-    if (!runClientTool(desktop, {programPath("grim"), "-o", output, file})) return image;
+    std::vector<std::string> command = {programPath("grim"), "-o", output};
+    if (scale > 0) command.insert(command.end(), {"-s", std::to_string(scale)});
+    command.push_back(file);
+    if (!runClientTool(desktop, command)) return image;
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&png, file.c_str())) return image;

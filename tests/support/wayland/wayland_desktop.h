@@ -75,8 +75,11 @@ std::vector<std::string> clientEnvironment(const WaylandDesktop& desktop);
 bool runClientTool(const WaylandDesktop& desktop, const std::vector<std::string>& argv,
                    std::chrono::milliseconds limit = std::chrono::seconds(10));
 
-// sway only: one output's pixels, from grim; empty on failure.
-RgbImage captureOutput(const WaylandDesktop& desktop, const std::string& output);
+// sway only: one output's pixels, from grim; empty on failure. A scale
+// other than 0 is grim's -s (the output's own pixels of a fractional scale:
+// grim otherwise resamples to the integer scale the output reports).
+RgbImage captureOutput(const WaylandDesktop& desktop, const std::string& output,
+                       double scale = 0);
 
 // The path of a program on PATH, or empty.
 std::string programPath(const std::string& name);
