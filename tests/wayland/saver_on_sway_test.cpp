@@ -340,9 +340,9 @@ TEST_F(SaverOnSway, FocusOrFullScreenTakenAwayComesBackOrEndsIt) {
 // Outputs of scale 1 and 2 (1280 x 720 pixels: 1280 x 720 or 640 x 360 in
 // the compositor's units) and 1.5 (1920 x 1080 pixels, 1280 x 720 units): the
 // frame is scaled once, from 640 x 480 to the output's own pixels, with sharp
-// blocks, whoever scales it: its 480 rows are on the screen (452-461 runs of
-// equal rows seen where it is right, 348 where the saver drew it at 640 x
-// 360 for the compositor to double), in palette colours only.
+// blocks, whoever scales it: its 480 rows are on the screen (up to 478 runs
+// of equal rows seen where it is right, at most 360 where the saver drew it
+// at 640 x 360 for the compositor to double), in palette colours only.
 TEST_F(SaverOnSway, ShowsEveryFrameRowSharpAtEachOutputScale) {
     const struct {
         const char* scale;
@@ -359,18 +359,26 @@ TEST_F(SaverOnSway, ShowsEveryFrameRowSharpAtEachOutputScale) {
             saver = startSaver(desktop, logDir, {std::string("MAREVO_PRESENT=") + present});
             ASSERT_TRUE(waitUntilDrawing(desktop, palette, saver, saverUpLimit))
                 << "no frame on the output; see " << logDir;
-            // grim's own scale, the output's: its pixels as they are.
-            const RgbImage shot = captureOutput(desktop, "HEADLESS-1", std::stod(output.scale));
-            writePng(shot, logDir + "/scale-" + output.scale + "-" + present + ".png");
-            ASSERT_EQ(shot.width, output.width);
-            ASSERT_EQ(shot.height, output.height);
-            const FrameView seen = examineFrame(shot, palette, {.inset = 0, .band = 2});
-            const FrameRows rows = frameRowsShown(shot);
-            EXPECT_EQ(seen.foreignPixels, 0) << "every colour is one of the palette's";
-            EXPECT_EQ(seen.litOutside, 0) << "the bars are black";
-            EXPECT_LE(rows.runs, 480) << "blurred";
-            EXPECT_GE(rows.runs, 430) << "frame rows missing";
-            EXPECT_GE(rows.shortest, rows.fittedHeight / 480) << "scaled twice";
+            // Moments apart: how many rows look alike changes with the picture
+            // (426-478 runs seen where it is right); a frame drawn at 360
+            // rows never shows more than 360.
+            int mostRuns = 0;
+            for (int shot = 0; shot < 4 && mostRuns < 440; ++shot) {
+                // grim's own scale, the output's: its pixels as they are.
+                const RgbImage image =
+                    captureOutput(desktop, "HEADLESS-1", std::stod(output.scale));
+                writePng(image, logDir + "/scale-" + output.scale + "-" + present + ".png");
+                ASSERT_EQ(image.width, output.width);
+                ASSERT_EQ(image.height, output.height);
+                const FrameView seen = examineFrame(image, palette, {.inset = 0, .band = 2});
+                const FrameRows rows = frameRowsShown(image);
+                EXPECT_EQ(seen.foreignPixels, 0) << "every colour is one of the palette's";
+                EXPECT_EQ(seen.litOutside, 0) << "the bars are black";
+                EXPECT_LE(rows.runs, 480) << "blurred";
+                EXPECT_GE(rows.shortest, rows.fittedHeight / 480) << "scaled twice";
+                mostRuns = std::max(mostRuns, rows.runs);
+            }
+            EXPECT_GE(mostRuns, 400) << "frame rows missing";
             ASSERT_EQ(kill(saver.pid, SIGTERM), 0);
             ASSERT_TRUE(waitForExit(saver, 5s).has_value());
         }
