@@ -36,15 +36,15 @@ public:
     bool setDisplayMode(int, const DisplayMode&) override { return true; }
 
     // The display's frame scaled to fit the window (black bars where the
-    // aspects differ), drawn by the X server through the same presenter as
-    // our own windows use.
+    // aspects differ), drawn by the X server through a presented window as
+    // our own windows are.
     void openDeviceWindow(int display) override {
-        if (display != 0 || screen_) return;
-        screen_.emplace(
+        if (display != 0 || presented_) return;
+        presented_.emplace(
             x11::FramePresenter::attach(window_->display(), window_->window(), scaling_));
-        window_->drawnBy(screen_->presenter());
+        window_->drawnBy(presented_->presenter());
         // A window gone already ends the saver quietly, as it does later.
-        if (screen_->presenter() || window_->gone()) return;
+        if (presented_->presenter() || window_->gone()) return;
         // A black window that keeps drawing would hide the failure: end as
         // the saver ends on a desktop that cannot show it.
         std::string why;
@@ -54,18 +54,18 @@ public:
                                    why);
     }
     void closeDeviceWindow(int display) override {
-        if (display != 0 || !screen_) return;
+        if (display != 0 || !presented_) return;
         // What the presenter frees may already be gone with the window.
         window_->drawnBy(nullptr, true);
-        screen_.reset();
+        presented_.reset();
         window_->drawnBy(nullptr);
     }
 
     void present(int display, const DisplayFrame& frame) override {
-        if (display != 0 || !screen_) return;
-        if (window_->gone()) screen_->stopDrawing();
-        if (screen_->present(frame).shown()) desktop::noteFrameShown();
-        if (screen_->refused() && !window_->gone()) {
+        if (display != 0 || !presented_) return;
+        if (window_->gone()) presented_->stopDrawing();
+        if (presented_->present(frame).shown()) desktop::noteFrameShown();
+        if (presented_->refused() && !window_->gone()) {
             // The window is there but takes no frames: say so and end,
             // rather than leave it blank and draw on for nothing.
             desktop::endForLostDesktop("cannot show frames in window " + hex(window_->window()) +
@@ -74,10 +74,11 @@ public:
         }
     }
 
-    // The screen keeps the frame, shown or not, until the device window closes.
-    bool keepsFrames(int display) override { return display == 0 && screen_; }
+    // The presented window keeps the frame, shown or not, until the device
+    // window closes.
+    bool keepsFrames(int display) override { return display == 0 && presented_; }
     void readFrame(int display, const RECT& area, BYTE* pixels, LONG pitch) override {
-        if (display == 0 && screen_) screen_->read(area, pixels, pitch);
+        if (display == 0 && presented_) presented_->read(area, pixels, pitch);
     }
 
     void waitForVerticalBlank(int) override {
@@ -87,7 +88,7 @@ public:
         // window can be seen again, is gone, or an end signal arrives.
         while (window_->hidden() && !endRequested() && !window_->gone()) {
             window_->waitForEvent(endSignalDescriptor());
-            if (window_->takeEvents() && screen_) screen_->redrawNext();
+            if (window_->takeEvents() && presented_) presented_->redrawNext();
         }
     }
 
@@ -120,7 +121,7 @@ private:
     // reached the layer (the program was asked to close). An end that comes
     // before the program shows its window waits for the window.
     bool takeEvents() {
-        if (window_->takeEvents() && screen_) screen_->redrawNext();
+        if (window_->takeEvents() && presented_) presented_->redrawNext();
         if (closeAsked_ || !(endRequested() || window_->gone()) || !programWindowShown())
             return false;
         closeAsked_ = true;
@@ -137,7 +138,7 @@ private:
     std::unique_ptr<DaemonWindow> window_;
     x11::Scaling scaling_;
     DisplayMode mode_;
-    std::optional<x11::PresentedWindow> screen_;  // while the device window is open
+    std::optional<x11::PresentedWindow> presented_;  // while the device window is open
     desktop::RefreshClock clock_{60};
     bool closeAsked_ = false;
 };

@@ -3,11 +3,12 @@
 // server. No window of our own, no cursor, no input: the daemon owns the
 // keyboard and the pointer and ends the saver with SIGTERM.
 //
-// Plain Xlib on a connection of our own, through the same X presenter as
-// our own windows, rather than SDL over the foreign window: SDL would set
-// properties and a cursor on the daemon's window, selects no resize or
-// expose events there, and its event dispatch dies with BadWindow when the
-// daemon destroys the window right after SIGTERM.
+// Plain Xlib on a connection of our own, shown through the same presented
+// window (platform/x11) as our own windows, rather than SDL over the
+// foreign window: SDL would set properties and a cursor on the daemon's
+// window, selects no resize or expose events there, and its event dispatch
+// dies with BadWindow when the daemon destroys the window right after
+// SIGTERM.
 #pragma once
 
 #include "platform/host/host.h"
