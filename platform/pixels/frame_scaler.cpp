@@ -1,10 +1,8 @@
 #include "platform/pixels/frame_scaler.h"
 
-#include "platform/pixels/palette_rows.h"
 #include "platform/pixels/pixel_layout.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace platform::pixels {
 
@@ -31,11 +29,30 @@ void buildMap(int frameSize, int windowSize, std::vector<std::uint16_t>& source,
 
 }  // namespace
 
-void FrameScaler::configure(int frameWidth, int frameHeight, Area target) {
+template <typename Pixel>
+void scaledRowsPortable(const std::uint8_t* indices, int, const std::uint16_t* columns, int width,
+                        const std::uint32_t* colours, Pixel* out, long pitchBytes, int rows) {
+    // Row after row, each from its start to its end (see the vectorised one).
+    auto* const base = reinterpret_cast<std::uint8_t*>(out);
+    for (int row = 0; row < rows; ++row) {
+        Pixel* const window = reinterpret_cast<Pixel*>(base + row * pitchBytes);
+        for (int x = 0; x < width; ++x)
+            window[x] = static_cast<Pixel>(colours[indices[columns[x]]]);
+    }
+}
+
+template void scaledRowsPortable(const std::uint8_t*, int, const std::uint16_t*, int,
+                                 const std::uint32_t*, std::uint8_t*, long, int);
+template void scaledRowsPortable(const std::uint8_t*, int, const std::uint16_t*, int,
+                                 const std::uint32_t*, std::uint16_t*, long, int);
+template void scaledRowsPortable(const std::uint8_t*, int, const std::uint16_t*, int,
+                                 const std::uint32_t*, std::uint32_t*, long, int);
+
+void FrameScaler::configure(int frameWidth, int frameHeight, Area target, bool vectors) {
     frameWidth_ = frameWidth;
     frameHeight_ = frameHeight;
     target_ = target;
-    spreadEnlarged_ = nullptr;
+    enlargedInVectors_ = false;
     if (target.empty() || frameWidth <= 0 || frameHeight <= 0) {
         target_ = {};
         sourceColumn_.clear();
@@ -46,9 +63,7 @@ void FrameScaler::configure(int frameWidth, int frameHeight, Area target) {
     }
     buildMap(frameWidth, target.width, sourceColumn_, firstColumn_);
     buildMap(frameHeight, target.height, sourceRow_, firstRow_);
-    // Room for a vector read past the last converted pixel.
-    converted_.assign(static_cast<std::size_t>(frameWidth) + 8, 0);
-    spreadEnlarged_ = target.width >= frameWidth ? enlargedRowSpreader() : nullptr;
+    enlargedInVectors_ = vectors && target.width >= frameWidth;
 }
 
 Area FrameScaler::windowAreaOf(Area frameArea) const {
@@ -70,32 +85,25 @@ void FrameScaler::draw(const std::uint8_t* frame, long framePitch, Area frameAre
                        long windowPitchBytes, Area origin) const {
     const Area area = windowAreaOf(frameArea);
     if (area.empty()) return;
-    const int left = std::clamp(frameArea.x, 0, frameWidth_);
-    const int right = std::clamp(frameArea.x + frameArea.width, left, frameWidth_);
-    std::uint32_t* const converted = converted_.data();
-    // Window columns of the area, and the frame column each one shows,
-    // counted from the area's first frame column.
+    static const ScaledRows<Pixel> vectorised = enlargedScaledRows<Pixel>();
+    const ScaledRows<Pixel> write =
+        enlargedInVectors_ && vectorised ? vectorised : scaledRowsPortable<Pixel>;
+    const int top = std::clamp(frameArea.y, 0, frameHeight_);
+    const int bottom = std::clamp(frameArea.y + frameArea.height, top, frameHeight_);
+    // Window columns of the area, and the frame column each one shows.
     const std::uint16_t* const columns = sourceColumn_.data() + (area.x - target_.x);
     auto* const base = reinterpret_cast<std::uint8_t*>(window);
-    const std::size_t rowBytes = static_cast<std::size_t>(area.width) * sizeof(Pixel);
-    const Pixel* previous = nullptr;
-    int previousSource = -1;
-    for (int y = area.y; y < area.y + area.height; ++y) {
-        auto* out = reinterpret_cast<Pixel*>(base + (y - origin.y) * windowPitchBytes) +
-                    (area.x - origin.x);
-        const int sourceRow = sourceRow_[static_cast<std::size_t>(y - target_.y)];
-        if (sourceRow == previousSource) {
-            // An enlarged frame row covers several window rows: copy the one
-            // already made.
-            std::memcpy(out, previous, rowBytes);
-            continue;
-        }
-        // Each frame pixel through the colours once, then spread over the
-        // window columns that show it.
-        convertRow(frame + sourceRow * framePitch + left, 0, right - left, colours, converted);
-        spreadRow(converted, left, columns, area.width, out);
-        previous = out;
-        previousSource = sourceRow;
+    // Each frame row once, into the window rows that show it (none for a
+    // row left out in shrinking).
+    for (int row = top; row < bottom; ++row) {
+        const int first = firstRow_[static_cast<std::size_t>(row)];
+        const int rows = firstRow_[static_cast<std::size_t>(row) + 1] - first;
+        if (rows <= 0) continue;
+        auto* out =
+            reinterpret_cast<Pixel*>(base + (target_.y + first - origin.y) * windowPitchBytes) +
+            (area.x - origin.x);
+        write(frame + row * framePitch, frameWidth_, columns, area.width, colours.data(), out,
+              windowPitchBytes, rows);
     }
 }
 
@@ -116,21 +124,6 @@ void FrameScaler::draw(const std::uint8_t* frame, long framePitch, Area frameAre
         draw(frame, framePitch, frameArea, colours, static_cast<decltype(pixel)*>(window),
              windowPitchBytes, origin);
     });
-}
-
-template <typename Pixel>
-void FrameScaler::spreadRow(const std::uint32_t* converted, int left, const std::uint16_t* columns,
-                            int width, Pixel* out) const {
-    for (int x = 0; x < width; ++x) out[x] = static_cast<Pixel>(converted[columns[x] - left]);
-}
-
-void FrameScaler::spreadRow(const std::uint32_t* converted, int left, const std::uint16_t* columns,
-                            int width, std::uint32_t* out) const {
-    if (spreadEnlarged_) {
-        spreadEnlarged_(converted, left, columns, width, out);
-        return;
-    }
-    for (int x = 0; x < width; ++x) out[x] = converted[columns[x] - left];
 }
 
 }  // namespace platform::pixels

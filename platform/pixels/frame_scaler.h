@@ -11,18 +11,33 @@
 
 namespace platform::pixels {
 
-// out[x] = converted[columns[x] - left] for x below width, for an enlarged
-// row: eight window columns show at most eight frame columns, and eight
-// entries past every converted pixel are readable.
-using SpreadRow = void (*)(const std::uint32_t* converted, int left, const std::uint16_t* columns,
-                           int width, std::uint32_t* out);
-// A vectorised SpreadRow where the processor has one, else null.
-SpreadRow enlargedRowSpreader();
+// The window pixels of one frame row, in one pass from indices to window
+// pixels: out[x] = colours[indices[columns[x]]] (as a Pixel) for x below
+// width, in each of `rows` window rows `pitchBytes` apart from `out`, every
+// pixel written once from a register, with no row in between and nothing
+// written read again. The first `readable` indices of the row may be read.
+template <typename Pixel>
+using ScaledRows = void (*)(const std::uint8_t* indices, int readable, const std::uint16_t* columns,
+                            int width, const std::uint32_t* colours, Pixel* out, long pitchBytes,
+                            int rows);
+
+// Without vector instructions, whatever the processor has.
+template <typename Pixel>
+void scaledRowsPortable(const std::uint8_t* indices, int readable, const std::uint16_t* columns,
+                        int width, const std::uint32_t* colours, Pixel* out, long pitchBytes,
+                        int rows);
+
+// A vectorised ScaledRows for an enlarged row (eight window columns show
+// at most eight frame columns) where the processor has one, else null.
+template <typename Pixel>
+ScaledRows<Pixel> enlargedScaledRows();
 
 class FrameScaler {
 public:
-    // Prepares the mapping from window pixels to frame pixels.
-    void configure(int frameWidth, int frameHeight, Area target);
+    // Prepares the mapping from window pixels to frame pixels. `vectors`
+    // false draws without vector instructions, whatever the processor has
+    // (what the vectorised way must match).
+    void configure(int frameWidth, int frameHeight, Area target, bool vectors = true);
 
     // The window area that shows the given frame area (empty for none).
     Area windowAreaOf(Area frameArea) const;
@@ -30,7 +45,8 @@ public:
     // Writes the window pixels of the frame area: each pixel takes the
     // colour of the frame pixel nearest to its centre. `window` points at
     // the window's pixel `origin`: (0, 0), or the area's own corner where
-    // its pixels are packed apart. Pixels of 1, 2 or 4 bytes.
+    // its pixels are packed apart. Pixels of 1, 2 or 4 bytes. Each window
+    // pixel is written once and nothing written is read again.
     template <typename Pixel>
     void draw(const std::uint8_t* frame, long framePitch, Area frameArea,
               const std::array<std::uint32_t, 256>& colours, Pixel* window, long windowPitchBytes,
@@ -54,18 +70,10 @@ private:
     // (one extra entry closes the last range), relative to the target.
     std::vector<int> firstColumn_;
     std::vector<int> firstRow_;
-    // One frame row through the colours, reused row after row.
-    mutable std::vector<std::uint32_t> converted_;
     // Set when every frame column shows in at least one window column, so
     // that any eight window columns of a row show at most eight frame
-    // columns, and the processor has a fast way for that case.
-    SpreadRow spreadEnlarged_ = nullptr;
-
-    void spreadRow(const std::uint32_t* converted, int left, const std::uint16_t* columns,
-                   int width, std::uint32_t* out) const;
-    template <typename Pixel>
-    void spreadRow(const std::uint32_t* converted, int left, const std::uint16_t* columns,
-                   int width, Pixel* out) const;
+    // columns, and vectors are wanted.
+    bool enlargedInVectors_ = false;
 };
 
 }  // namespace platform::pixels

@@ -42,13 +42,51 @@ TEST(FitFrame, KeepsTheAspectWithBarsOnTheSidesThatDiffer) {
     EXPECT_TRUE(fitFrame(0, 480, 1024, 768).empty());
 }
 
-// The frame every window pixel should show: the frame pixel nearest to
-// its centre.
-std::uint32_t expectedPixel(const std::vector<std::uint8_t>& frame, int width, int height,
-                            Area target, int x, int y) {
+// The colour every window pixel should show: that of the frame pixel
+// nearest to its centre, as a pixel of the size (its low bytes).
+template <typename Pixel>
+Pixel expectedPixel(const std::vector<std::uint8_t>& frame, int width, int height,
+                    const std::array<std::uint32_t, 256>& colours, Area target, int x, int y) {
     const int column = static_cast<int>((2LL * (x - target.x) + 1) * width / (2LL * target.width));
     const int row = static_cast<int>((2LL * (y - target.y) + 1) * height / (2LL * target.height));
-    return 0xFF000000u | frame[static_cast<std::size_t>(row * width + column)];
+    return static_cast<Pixel>(colours[frame[static_cast<std::size_t>(row * width + column)]]);
+}
+
+// Draws every area into a window of `untouched` pixels, once through the
+// processor's vectors where it has them and once without, and compares
+// each window pixel with the nearest-pixel colour (or `untouched` outside
+// what was drawn); a few of the wrong ones are reported.
+template <typename Pixel>
+void expectNearestPixels(const std::vector<std::uint8_t>& frame, int width, int height,
+                         const std::array<std::uint32_t, 256>& colours, int windowWidth,
+                         int windowHeight, Area area, bool vectors) {
+    constexpr auto untouched = static_cast<Pixel>(0x12345678u);
+    const Area target = fitFrame(width, height, windowWidth, windowHeight);
+    FrameScaler scaler;
+    scaler.configure(width, height, target, vectors);
+    // Rows padded as an X image's are, so that the pitch is not the width.
+    const long pitch = windowWidth + 3;
+    std::vector<Pixel> pixels(static_cast<std::size_t>(pitch) * windowHeight, untouched);
+    scaler.draw(frame.data(), width, area, colours, static_cast<void*>(pixels.data()),
+                static_cast<int>(sizeof(Pixel)), pitch * static_cast<long>(sizeof(Pixel)));
+    const Area drawn = scaler.windowAreaOf(area);
+    int wrong = 0;
+    for (int y = 0; y < windowHeight && wrong < 5; ++y) {
+        for (int x = 0; x < pitch && wrong < 5; ++x) {
+            const bool inside = x >= drawn.x && x < drawn.x + drawn.width && y >= drawn.y &&
+                                y < drawn.y + drawn.height;
+            const Pixel expected =
+                inside ? expectedPixel<Pixel>(frame, width, height, colours, target, x, y)
+                       : untouched;
+            const Pixel actual = pixels[static_cast<std::size_t>(y * pitch + x)];
+            if (actual != expected) {
+                ++wrong;
+                ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex
+                              << static_cast<std::uint32_t>(actual) << ", expected "
+                              << static_cast<std::uint32_t>(expected);
+            }
+        }
+    }
 }
 
 TEST(FrameScaler, DrawsTheNearestPixelsOfTheAreaAndNothingElse) {
@@ -57,45 +95,44 @@ TEST(FrameScaler, DrawsTheNearestPixelsOfTheAreaAndNothingElse) {
     std::vector<std::uint8_t> frame(width * height);
     for (std::size_t i = 0; i < frame.size(); ++i)
         frame[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 24);
+    // Every byte of a colour differs from the others', so that a pixel of
+    // one or two bytes shows whether it took the right ones.
     std::array<std::uint32_t, 256> colours{};
-    for (std::uint32_t i = 0; i < 256; ++i) colours[i] = 0xFF000000u | i;
+    for (std::uint32_t i = 0; i < 256; ++i) colours[i] = (i * 0x9E3779B9u) ^ (i << 24) ^ 0x5A00A5u;
 
-    struct Case {
-        int windowWidth, windowHeight;
+    struct Window {
+        int width, height;
     };
     // Enlarging by whole and broken factors, the frame's own size, and
     // shrinking (which takes the plain per-pixel path).
-    const Case windows[] = {{1024, 768}, {1280, 720},  {1920, 1080}, {1283, 1001},
-                            {640, 480},  {3840, 2160}, {600, 400}};
-    // The whole frame, the part the saver presents, and a thin odd strip.
-    const Area areas[] = {{0, 0, width, height}, {2, 2, 636, 476}, {13, 7, 9, 3}};
-    constexpr std::uint32_t untouched = 0x12345678;
-    for (const Case& window : windows) {
-        const Area target = fitFrame(width, height, window.windowWidth, window.windowHeight);
-        FrameScaler scaler;
-        scaler.configure(width, height, target);
+    const Window windows[] = {{1024, 768}, {1280, 720},  {1920, 1080}, {1283, 1001},
+                              {640, 480},  {3840, 2160}, {600, 400}};
+    // The whole frame, the part the saver presents, a thin odd strip, a
+    // band of the changed parts at the right edge (its last columns read
+    // no index past the row), and one pixel.
+    const Area areas[] = {
+        {0, 0, width, height}, {2, 2, 636, 476}, {13, 7, 9, 3}, {600, 472, 40, 8}, {5, 5, 1, 1}};
+    for (const Window& window : windows) {
         for (const Area& area : areas) {
-            SCOPED_TRACE(testing::Message()
-                         << window.windowWidth << "x" << window.windowHeight << " area " << area.x
-                         << "," << area.y << " " << area.width << "x" << area.height);
-            std::vector<std::uint32_t> pixels(
-                static_cast<std::size_t>(window.windowWidth) * window.windowHeight, untouched);
-            scaler.draw(frame.data(), width, area, colours, pixels.data(), window.windowWidth * 4L);
-            const Area drawn = scaler.windowAreaOf(area);
-            int wrong = 0;
-            for (int y = 0; y < window.windowHeight && wrong < 5; ++y) {
-                for (int x = 0; x < window.windowWidth && wrong < 5; ++x) {
-                    const bool inside = x >= drawn.x && x < drawn.x + drawn.width && y >= drawn.y &&
-                                        y < drawn.y + drawn.height;
-                    const std::uint32_t expected =
-                        inside ? expectedPixel(frame, width, height, target, x, y) : untouched;
-                    const std::uint32_t actual =
-                        pixels[static_cast<std::size_t>(y) * window.windowWidth + x];
-                    if (actual != expected) {
-                        ++wrong;
-                        ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex
-                                      << actual << ", expected " << expected;
-                    }
+            for (const int bytes : {1, 2, 4}) {
+                for (const bool vectors : {true, false}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << window.width << "x" << window.height << " area " << area.x
+                                 << "," << area.y << " " << area.width << "x" << area.height << ", "
+                                 << bytes << "-byte pixels, "
+                                 << (vectors ? "vectors" : "portable"));
+                    if (bytes == 1)
+                        expectNearestPixels<std::uint8_t>(frame, width, height, colours,
+                                                          window.width, window.height, area,
+                                                          vectors);
+                    else if (bytes == 2)
+                        expectNearestPixels<std::uint16_t>(frame, width, height, colours,
+                                                           window.width, window.height, area,
+                                                           vectors);
+                    else
+                        expectNearestPixels<std::uint32_t>(frame, width, height, colours,
+                                                           window.width, window.height, area,
+                                                           vectors);
                 }
             }
         }
