@@ -7,10 +7,10 @@
 # The rule: effect knows nothing of display, shell or platform; display
 # nothing of shell; platform/pixels and platform/desktop nothing
 # platform-specific; the hosts (sdl, hosted, wayland, and any later one)
-# depend on pixels, desktop and the X presenter (x11; wayland needs no X at
-# all), never on each other; only platform/entry names more than one host.
-# The X presenter's presented window keeps the frames host.h hands over, so
-# x11 sees the host interface (never a host).
+# depend on pixels, desktop, Linux's key codes (evdev) and the X presenter
+# (x11; wayland needs no X at all), never on each other; only platform/entry
+# names more than one host. The X presenter's presented window keeps the
+# frames host.h hands over, so x11 sees the host interface (never a host).
 # The web page's own code (web/) draws a still moment with the effect and
 # the embedded image over the web host's page calls. A file belongs to the
 # longest folder of the table its path starts with. Includes without a
@@ -34,10 +34,11 @@ platform/sim: platform/api platform/host platform/pixels
 platform/windows: platform platform/api
 platform/pixels: common
 platform/desktop: common
+platform/evdev: platform/api platform/host
 platform/x11: platform/api platform/host platform/pixels platform/desktop common
 platform/sdl: platform/api platform/host platform/pixels platform/desktop platform/x11 common
 platform/hosted: platform/api platform/host platform/pixels platform/desktop platform/x11 common
-platform/wayland: platform/api platform/host platform/pixels platform/desktop common
+platform/wayland: platform/api platform/host platform/pixels platform/desktop platform/evdev common
 platform/web: platform/api platform/host common
 platform/entry: platform platform/api platform/host platform/pixels platform/desktop platform/x11 platform/sdl platform/hosted platform/wayland platform/web common
 web: effect resources platform/web

@@ -9,15 +9,10 @@
 #include "platform/desktop/first_frame_stamp.h"
 #include "platform/desktop/resource_shortage.h"
 #include "platform/desktop/say.h"
-#include "platform/entry/chosen_host.h"
 #include "platform/entry/desktop_options.h"
+#include "platform/entry/host_table.h"
 #include "platform/entry/win_main_call.h"
 #include "platform/entry/window_arguments.h"
-#include "platform/hosted/daemon_window.h"
-#include "platform/hosted/daemon_window_host.h"
-#include "platform/hosted/end_signals.h"
-#include "platform/sdl/sdl_settings.h"
-#include "platform/x11/x_authority.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -82,41 +77,21 @@ int main(int argc, char** argv) {
     std::set_new_handler(outOfMemory);
     holdStandardDescriptors();
     if (printedInformation(argc, argv)) return std::fflush(stdout) == 0 ? 0 : 1;
-    const platform::entry::DesktopOptions options = platform::entry::readDesktopOptions();
+    platform::entry::DesktopOptions options = platform::entry::readDesktopOptions();
     platform::desktop::stampFrames(options.stampFrames);
-    platform::sdl::useSettings({options.xDisplay, options.waylandDisplay, options.scaling});
-    platform::entry::chooseDesktopHost(options);
     const platform::entry::WindowArguments arguments = platform::entry::takeWindowArguments(
         {argv + 1, argv + argc}, options.daemonWindow ? options.daemonWindow->c_str() : nullptr);
-    std::string problem = arguments.problem;
-    // Xlib would read an endless authority file for ever before it
-    // connects: the X desktop counts as unreachable.
-    const bool hosted = arguments.window || arguments.rootWindow;
-    const bool onX = hosted || !platform::entry::onWayland(options);
-    const std::string authority = onX && !options.xDisplay.empty()
-                                      ? platform::x11::unreadableAuthority(options.xAuthority)
-                                      : std::string();
-    if (problem.empty() && !authority.empty()) {
-        if (!hosted) {
-            // As for any other display that cannot be opened: no window, 0.
-            platform::desktop::say("cannot open display %s: %s", options.xDisplay.c_str(),
-                                   authority.c_str());
-            return 0;
-        }
-        problem = "cannot reach the X display \"" + options.xDisplay + "\": " + authority;
-    }
-    if (problem.empty() && hosted) {
-        // The daemon may end the saver at any moment, start-up included.
-        platform::hosted::catchEndSignals();
-        auto window =
-            arguments.window
-                ? platform::hosted::DaemonWindow::open(*arguments.window, options.xDisplay, problem)
-                : platform::hosted::DaemonWindow::openRoot(options.xDisplay, problem);
-        if (window) platform::hosted::hostInDaemonWindow(std::move(window), options.scaling);
-    }
-    if (!problem.empty()) {
-        platform::desktop::say("%s", problem.c_str());
+    if (!arguments.problem.empty()) {
+        platform::desktop::say("%s", arguments.problem.c_str());
         return platform::desktop::desktopLostStatus;
+    }
+    options.window = arguments.window;
+    options.rootWindow = arguments.rootWindow;
+    std::string problem;
+    int endStatus = 0;
+    if (!platform::entry::makeChosenHost(options, problem, endStatus)) {
+        platform::desktop::say("%s", problem.c_str());
+        return endStatus;
     }
     return platform::callWinMain(arguments.rest);
 }

@@ -14,19 +14,15 @@ std::string textOf(const char* name) {
 
 DesktopOptions readDesktopOptions() {
     DesktopOptions options;
-    options.scaling = x11::scalingNamed(std::getenv("MAREVO_PRESENT"));
+    options.scaling = desktop::scalingNamed(std::getenv("MAREVO_PRESENT"));
     options.stampFrames = std::getenv("MAREVO_FIRST_FRAME_STAMP") != nullptr;
     options.xDisplay = textOf("DISPLAY");
     options.xAuthority = textOf("XAUTHORITY");
     options.waylandDisplay = textOf("WAYLAND_DISPLAY");
     options.waylandSocket = textOf("WAYLAND_SOCKET");
-    options.forceX11 = textOf("MAREVO_DESKTOP") == "x11";
+    options.desktop = textOf("MAREVO_DESKTOP");
     if (const char* window = std::getenv("XSCREENSAVER_WINDOW")) options.daemonWindow = window;
     return options;
-}
-
-bool onWayland(const DesktopOptions& options) {
-    return (!options.waylandDisplay.empty() || !options.waylandSocket.empty()) && !options.forceX11;
 }
 
 }  // namespace platform::entry

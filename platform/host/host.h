@@ -4,13 +4,18 @@
 // supplies and receives what lies outside them. Input goes the other way,
 // through the entry points of platform/host/input.h.
 //
-// A program picks its host at link time: each host library defines
-// platform::host() to return its one instance.
+// A program has one host, which platform::host() returns: the simulated
+// desktop's programs (the tests) link it; the desktop saver makes the host
+// that the table of platform/entry/host_table.cpp chooses as it starts, and
+// the web page's program the page's.
 #pragma once
 
 #include "platform/api/ddraw.h"
 
+#include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 
 namespace platform {
 
@@ -106,11 +111,21 @@ public:
     // program lets go of it, reports nothing.
     virtual bool modeChangeReportsPointer() = 0;
 
-protected:
-    ~Host() = default;
+    virtual ~Host() = default;
 };
 
-// The host this program was linked with.
+// A desktop host as its factory makes it: the host, or the one line that
+// says why there is none and the exit status that ends the program then.
+struct MadeHost {
+    MadeHost(std::unique_ptr<Host> made) : host(std::move(made)) {}
+    MadeHost(std::string why, int status) : problem(std::move(why)), endStatus(status) {}
+
+    std::unique_ptr<Host> host;
+    std::string problem;
+    int endStatus = 0;
+};
+
+// The program's host.
 Host& host();
 
 }  // namespace platform

@@ -7,6 +7,8 @@
 
 #include "platform/api/win32.h"
 
+#include <cstdint>
+
 namespace platform::input {
 
 enum class MouseButton { left, right, middle };
@@ -34,5 +36,10 @@ void deactivate();
 
 // Posts WM_CLOSE (the user asked the window to close).
 void closeRequest();
+
+// How many events the entry points above have taken since the program
+// started (dropped ones too): what a host waiting until input reached the
+// layer watches change.
+std::uint64_t eventsTaken();
 
 }  // namespace platform::input

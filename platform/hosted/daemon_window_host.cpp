@@ -11,10 +11,12 @@
 #include "platform/hosted/end_signals.h"
 #include "platform/x11/presented_window.h"
 #include "platform/x11/visual_layout.h"
+#include "platform/x11/x_authority.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -96,7 +98,12 @@ public:
 
     void waitForInput() override {
         // Once the close is asked for, the end signal has done its work.
-        while (!takeEvents()) window_->waitForEvent(closeAsked_ ? -1 : endSignalDescriptor());
+        const std::uint64_t taken = input::eventsTaken();
+        takeEvents();
+        while (input::eventsTaken() == taken) {
+            window_->waitForEvent(closeAsked_ ? -1 : endSignalDescriptor());
+            takeEvents();
+        }
     }
 
     DWORD milliseconds() override { return desktop::milliseconds(); }
@@ -117,16 +124,14 @@ public:
     bool modeChangeReportsPointer() override { return false; }
 
 private:
-    // Handles the X server's events and the end signals; true when that
-    // reached the layer (the program was asked to close). An end that comes
-    // before the program shows its window waits for the window.
-    bool takeEvents() {
+    // Handles the X server's events and the end signals, which ask the
+    // program to close. An end that comes before the program shows its
+    // window waits for the window.
+    void takeEvents() {
         if (window_->takeEvents() && presented_) presented_->redrawNext();
-        if (closeAsked_ || !(endRequested() || window_->gone()) || !programWindowShown())
-            return false;
+        if (closeAsked_ || !(endRequested() || window_->gone()) || !programWindowShown()) return;
         closeAsked_ = true;
         input::closeRequest();
-        return true;
     }
 
     static bool programWindowShown() {
@@ -143,17 +148,22 @@ private:
     bool closeAsked_ = false;
 };
 
-// Lives until the process ends: the layer may call its host until then.
-DaemonWindowHost* instance = nullptr;
-
 }  // namespace
 
-void hostInDaemonWindow(std::unique_ptr<DaemonWindow> window, x11::Scaling scaling) {
-    if (instance) return;
-    instance = new DaemonWindowHost(std::move(window), scaling);
+MadeHost makeDaemonWindowHost(const desktop::DesktopOptions& options) {
+    const std::string authority =
+        options.xDisplay.empty() ? std::string() : x11::unreadableAuthority(options.xAuthority);
+    if (!authority.empty())
+        return {"cannot reach the X display \"" + options.xDisplay + "\": " + authority,
+                desktop::desktopLostStatus};
+    // The daemon may end the saver at any moment, start-up included.
+    catchEndSignals();
+    std::string problem;
+    auto window = options.window ? DaemonWindow::open(*options.window, options.xDisplay, problem)
+                                 : DaemonWindow::openRoot(options.xDisplay, problem);
+    if (!window) return {problem, desktop::desktopLostStatus};
     std::atexit(desktop::reportFramesShown);  // where measuring
+    return {std::make_unique<DaemonWindowHost>(std::move(window), options.scaling)};
 }
-
-Host* daemonWindowHost() { return instance; }
 
 }  // namespace platform::hosted

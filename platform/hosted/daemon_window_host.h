@@ -11,20 +11,16 @@
 // SIGTERM.
 #pragma once
 
+#include "platform/desktop/desktop_options.h"
 #include "platform/host/host.h"
-#include "platform/x11/frame_presenter.h"
-
-#include <memory>
 
 namespace platform::hosted {
 
-class DaemonWindow;
-
-// Makes the daemon's window host the program's host, drawing in the
-// window, its frames scaled the way asked for.
-void hostInDaemonWindow(std::unique_ptr<DaemonWindow> window, x11::Scaling scaling);
-
-// The daemon's window host once hostInDaemonWindow has run, else null.
-Host* daemonWindowHost();
+// The host drawing in the daemon's window the options name (or the root
+// window), its frames scaled the way they ask; it catches the end signals
+// from now on. None (exit status 2) where that window cannot be reached or
+// used, or Xlib could not read the authority file to its end (it would
+// read an endless one for ever).
+MadeHost makeDaemonWindowHost(const desktop::DesktopOptions& options);
 
 }  // namespace platform::hosted

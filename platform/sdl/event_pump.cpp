@@ -68,9 +68,8 @@ bool reclaim(SDL_Window* window) {
 // Focus moving between our own windows (one per display) changes nothing;
 // only the desktop's focus coming to them or leaving them all does. A
 // window that lost it stays active while it is on top and asks for it
-// back; only a window really in the background pauses. Returns whether
-// that reached the layer.
-bool reportFocus() {
+// back; only a window really in the background pauses.
+void reportFocus() {
     const bool focused = !focusedWindows.empty();
     SDL_Window* window = SDL_GetWindowFromID(lastFocusWindow);
     const bool background = !focused && everFocused && inBackground(window);
@@ -78,19 +77,16 @@ bool reportFocus() {
     if (focused || background || !everFocused) {
         reclaimingSince = 0;
     } else if (reclaim(window)) {
-        return true;
+        return;
     }
     if (active && !reportedActive) {
         input::activate(WA_ACTIVE);
         reportedActive = true;
-        return true;
     }
     if (!active && reportedActive) {
         input::deactivate();
         reportedActive = false;
-        return true;
     }
-    return false;
 }
 
 bool requestClose() {
@@ -100,8 +96,7 @@ bool requestClose() {
     return true;
 }
 
-// Returns whether the event reached the layer as input.
-bool handle(const SDL_Event& event) {
+void handle(const SDL_Event& event) {
     switch (event.type) {
         case SDL_KEYDOWN: {
             const SDL_Keysym& key = event.key.keysym;
@@ -109,65 +104,67 @@ bool handle(const SDL_Event& event) {
                 input::systemKeyDown(virtualKeyOf(key.sym));
             else
                 input::keyDown(virtualKeyOf(key.sym));
-            return true;
+            return;
         }
         case SDL_MOUSEMOTION:
             reportPointer(event.motion);
-            return true;
+            return;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             const bool pressed = event.type == SDL_MOUSEBUTTONDOWN;
             switch (event.button.button) {
                 case SDL_BUTTON_LEFT:
                     input::mouseButton(input::MouseButton::left, pressed);
-                    return true;
+                    return;
                 case SDL_BUTTON_RIGHT:
                     input::mouseButton(input::MouseButton::right, pressed);
-                    return true;
+                    return;
                 case SDL_BUTTON_MIDDLE:
                     input::mouseButton(input::MouseButton::middle, pressed);
-                    return true;
+                    return;
                 default:
-                    return false;
+                    return;
             }
         }
         case SDL_MOUSEWHEEL:
-            if (event.wheel.y == 0) return false;
+            if (event.wheel.y == 0) return;
             input::mouseWheel((event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -120 : 120) *
                               event.wheel.y);
-            return true;
+            return;
         case SDL_QUIT:
-            return requestClose();
+            requestClose();
+            return;
         case SDL_SYSWMEVENT:
             noteXEvent(*event.syswm.msg);
             followWindowManager(*event.syswm.msg, windowOfXWindow);
-            return false;
+            return;
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                     focusedWindows.insert(event.window.windowID);
                     lastFocusWindow = event.window.windowID;
                     everFocused = true;
-                    return false;
+                    return;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     focusedWindows.erase(event.window.windowID);
                     lastFocusWindow = event.window.windowID;
-                    return false;
+                    return;
                 case SDL_WINDOWEVENT_CLOSE:
-                    return requestClose();
+                    requestClose();
+                    return;
                 case SDL_WINDOWEVENT_EXPOSED:
                     // What covered the window has gone: perhaps with the focus.
                     takeAbandonedFocus(SDL_GetWindowFromID(event.window.windowID));
                     redrawScreen(event.window.windowID);
-                    return false;
+                    return;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     redrawScreen(event.window.windowID);
-                    return false;
+                    return;
                 default:
-                    return false;
+                    return;
             }
         default:
-            return false;
+            return;
     }
 }
 
@@ -200,15 +197,15 @@ void desktopGone() { requestClose(); }
 
 void waitForEvents() {
     SDL_Event event;
-    bool delivered = false;
-    while (!delivered) {
+    const std::uint64_t taken = input::eventsTaken();
+    while (input::eventsTaken() == taken) {
         if (!SDL_WaitEvent(&event)) {
             desktopGone();
             return;
         }
-        delivered = handle(event);
-        while (takeQueued(event)) delivered = handle(event) || delivered;
-        delivered = reportFocus() || delivered;
+        handle(event);
+        while (takeQueued(event)) handle(event);
+        reportFocus();
     }
 }
 

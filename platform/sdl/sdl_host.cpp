@@ -11,13 +11,16 @@
 #include "platform/sdl/event_pump.h"
 #include "platform/sdl/message_box.h"
 #include "platform/sdl/screens.h"
+#include "platform/sdl/sdl_settings.h"
 #include "platform/sdl/video_start.h"
 #include "platform/sdl/x_desktop_loss.h"
+#include "platform/x11/x_authority.h"
 
 #include <SDL.h>
 
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace platform {
@@ -139,9 +142,14 @@ private:
 
 }  // namespace
 
-Host& sdl::sdlHost() {
-    static SdlHost instance;
-    return instance;
+MadeHost sdl::makeSdlHost(const desktop::DesktopOptions& options) {
+    if (!options.xDisplay.empty()) {
+        const std::string authority = x11::unreadableAuthority(options.xAuthority);
+        if (!authority.empty())
+            return {"cannot open display " + options.xDisplay + ": " + authority, 0};
+    }
+    sdl::useSettings(options);
+    return {std::make_unique<SdlHost>()};
 }
 
 }  // namespace platform

@@ -1,18 +1,15 @@
-// What the SDL host is told of its desktop as the program starts.
+// What the SDL host was told of its desktop as the program started: the
+// options its factory (makeSdlHost) was handed, for the host's files to
+// read. One SDL host a process: SDL's video is the process's.
 #pragma once
 
-#include "platform/x11/frame_presenter.h"
-
-#include <string>
+#include "platform/desktop/desktop_options.h"
 
 namespace platform::sdl {
 
-struct SdlSettings {
-    std::string xDisplay;  // the X display's name, "" for none
-    std::string waylandDisplay;
-    x11::Scaling scaling = x11::Scaling::suited;  // of frames on an X desktop
-};
+using SdlSettings = desktop::DesktopOptions;
 
+// Set by makeSdlHost alone.
 void useSettings(const SdlSettings& settings);
 const SdlSettings& sdlSettings();
 

@@ -123,13 +123,11 @@ bool waitForEvents(int timeoutMs) {
     if (takeCloseSignal()) {
         closeSignalled = true;
         input::closeRequest();
-        noteInputDelivered();
     }
     if (holdLeftMs() == 0) {
         // Ended as on input, once.
         releaseHold();
         input::closeRequest();
-        noteInputDelivered();
     }
     return ready == 0;
 }

@@ -127,7 +127,7 @@ Scaling chosenScaling = Scaling::suited;
 bool compositorScales() {
     const Globals& g = globals();
     if (!g.viewporter || !g.subcompositor) return false;
-    return chosenScaling == Scaling::byCompositor ||
+    return chosenScaling == Scaling::byServer ||
            (chosenScaling == Scaling::suited && g.composesOnGraphicsCard);
 }
 
@@ -361,10 +361,7 @@ void countNotFullScreen() {
     surfacesNotFullScreen(count);
 }
 
-void toplevelClose(void*, xdg_toplevel*) {
-    input::closeRequest();
-    noteInputDelivered();
-}
+void toplevelClose(void*, xdg_toplevel*) { input::closeRequest(); }
 
 // Bounds and capabilities come only from versions 4 and 5; 1 is bound.
 const xdg_toplevel_listener toplevelListener{toplevelConfigure, toplevelClose, nullptr, nullptr};

@@ -15,6 +15,7 @@
 // one it does not show is not drawn at all.
 #pragma once
 
+#include "platform/desktop/scaling.h"
 #include "platform/host/host.h"
 
 #include <wayland-client.h>
@@ -25,12 +26,9 @@
 
 namespace platform::wayland {
 
-// Who scales the frame onto the outputs: the compositor (where it has a
-// viewporter), this process, or whichever suits the compositor: the
-// compositor where it composes on a graphics card; where it composes in
-// software, scaling the whole frame each time costs it more than copying
-// the changed parts of a frame scaled here.
-enum class Scaling { suited, byCompositor, here };
+// Who scales the frame onto the outputs (the compositor only where it has a
+// viewporter).
+using desktop::Scaling;
 void chooseScaling(Scaling scaling);
 
 // From the registry.

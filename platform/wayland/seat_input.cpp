@@ -1,8 +1,8 @@
 #include "platform/wayland/seat_input.h"
 
+#include "platform/evdev/evdev_keys.h"
 #include "platform/host/input.h"
 #include "platform/wayland/desktop_hold.h"
-#include "platform/wayland/evdev_keys.h"
 #include "platform/wayland/output_screens.h"
 
 #include <linux/input-event-codes.h>
@@ -27,13 +27,10 @@ struct Seat {
 };
 
 std::vector<std::unique_ptr<Seat>> seats;
-bool delivered = false;
 
 void reportPointer(Seat& seat, wl_fixed_t x, wl_fixed_t y) {
-    if (auto place = placeOf(seat.pointerSurface, wl_fixed_to_double(x), wl_fixed_to_double(y))) {
+    if (auto place = placeOf(seat.pointerSurface, wl_fixed_to_double(x), wl_fixed_to_double(y)))
         input::mouseMove(place->x, place->y);
-        delivered = true;
-    }
 }
 
 // --- pointer
@@ -72,7 +69,6 @@ void pointerButton(void* data, wl_pointer*, std::uint32_t, std::uint32_t, std::u
         default:
             return;
     }
-    delivered = true;
 }
 
 void pointerAxis(void* data, wl_pointer*, std::uint32_t, std::uint32_t axis, wl_fixed_t value) {
@@ -81,7 +77,6 @@ void pointerAxis(void* data, wl_pointer*, std::uint32_t, std::uint32_t axis, wl_
         return;
     // Positive is towards the user here, away from the user on the platform.
     input::mouseWheel(value > 0 ? -120 : 120);
-    delivered = true;
 }
 
 void pointerFrame(void*, wl_pointer*) {}
@@ -121,14 +116,14 @@ void keyboardKey(void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::ui
                  std::uint32_t state) {
     auto* seat = static_cast<Seat*>(data);
     const bool pressed = state == WL_KEYBOARD_KEY_STATE_PRESSED;
-    if (isAltKey(key)) seat->altKeysHeld = std::max(0, seat->altKeysHeld + (pressed ? 1 : -1));
+    if (evdev::isAltKey(key))
+        seat->altKeysHeld = std::max(0, seat->altKeysHeld + (pressed ? 1 : -1));
     if (!pressed) return;
-    const WPARAM virtualKey = virtualKeyOfEvdev(key);
-    if (isSystemKey(key, seat->altKeysHeld > 0))
+    const WPARAM virtualKey = evdev::virtualKeyOf(key);
+    if (evdev::isSystemKey(key, seat->altKeysHeld > 0))
         input::systemKeyDown(virtualKey);
     else
         input::keyDown(virtualKey);
-    delivered = true;
 }
 
 void keyboardModifiers(void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t,
@@ -212,9 +207,5 @@ void forgetSurface(wl_surface* surface) {
     for (auto& seat : seats)
         if (seat->pointerSurface == surface) seat->pointerSurface = nullptr;
 }
-
-bool takeInputDelivered() { return std::exchange(delivered, false); }
-
-void noteInputDelivered() { delivered = true; }
 
 }  // namespace platform::wayland

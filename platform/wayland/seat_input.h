@@ -18,8 +18,4 @@ void removeSeat(std::uint32_t global);
 // A surface of ours is going: no pointer is over it any more.
 void forgetSurface(wl_surface* surface);
 
-// Whether anything reached the layer since the last call (and forgets it).
-bool takeInputDelivered();
-void noteInputDelivered();
-
 }  // namespace platform::wayland

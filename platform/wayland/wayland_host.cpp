@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace platform::wayland {
@@ -61,9 +62,9 @@ public:
     void waitForVerticalBlank(int display) override {
         if (!connected()) return;
         const std::int64_t deadline = desktop::monotonicMilliseconds() + kLongestFrameWaitMs;
-        takeInputDelivered();
+        const std::uint64_t taken = input::eventsTaken();
         for (;;) {
-            if (readyForFrame(display) || takeInputDelivered()) return;
+            if (readyForFrame(display) || input::eventsTaken() != taken) return;
             const std::int64_t left = deadline - desktop::monotonicMilliseconds();
             if (left <= 0) return;
             dispatch(static_cast<int>(left));
@@ -81,8 +82,8 @@ public:
             input::closeRequest();
             return;
         }
-        takeInputDelivered();
-        while (!takeInputDelivered()) dispatch(-1);
+        const std::uint64_t taken = input::eventsTaken();
+        while (input::eventsTaken() == taken) dispatch(-1);
     }
 
     DWORD milliseconds() override { return desktop::milliseconds(); }
@@ -146,11 +147,9 @@ private:
 
 }  // namespace
 
-Host& waylandHost(const std::string& displayName, const std::string& handedSocket,
-                  Scaling scaling) {
-    chooseScaling(scaling);
-    static WaylandHost instance(displayName, handedSocket);
-    return instance;
+MadeHost makeWaylandHost(const desktop::DesktopOptions& options) {
+    chooseScaling(options.scaling);
+    return {std::make_unique<WaylandHost>(options.waylandDisplay, options.waylandSocket)};
 }
 
 }  // namespace platform::wayland

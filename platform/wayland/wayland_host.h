@@ -3,16 +3,14 @@
 // paced by its frame callbacks. No SDL.
 #pragma once
 
+#include "platform/desktop/desktop_options.h"
 #include "platform/host/host.h"
-#include "platform/wayland/output_screens.h"
-
-#include <string>
 
 namespace platform::wayland {
 
-// The host on the compositor of that name (WAYLAND_DISPLAY), or on the
+// The host on the compositor the options name (WAYLAND_DISPLAY), or on the
 // connection WAYLAND_SOCKET hands over where that is set, scaling the frames
-// as chosen; it connects on the first question.
-Host& waylandHost(const std::string& displayName, const std::string& handedSocket, Scaling scaling);
+// as they ask; it connects on the first question. One a process.
+MadeHost makeWaylandHost(const desktop::DesktopOptions& options);
 
 }  // namespace platform::wayland

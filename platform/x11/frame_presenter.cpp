@@ -25,13 +25,6 @@ bool hasExtension(Display* display, const char* name) {
 
 }  // namespace
 
-Scaling scalingNamed(const char* name) {
-    if (!name) return Scaling::suited;
-    if (std::string(name) == "server") return Scaling::byServer;
-    if (std::string(name) == "surface") return Scaling::here;
-    return Scaling::suited;
-}
-
 std::unique_ptr<FramePresenter> FramePresenter::attach(Display* display, Window window,
                                                        Scaling scaling) {
     if (!XShmQueryExtension(display)) return nullptr;

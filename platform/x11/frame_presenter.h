@@ -15,6 +15,7 @@
 // scaled here (Render would turn them into colours and back, and lose some).
 #pragma once
 
+#include "platform/desktop/scaling.h"
 #include "platform/pixels/area.h"
 #include "platform/pixels/kept_frame.h"
 
@@ -29,14 +30,8 @@ namespace platform::x11 {
 using pixels::Area;
 
 // Who scales the frame: as the server suits (see above), or one way asked
-// for. `byServerFromOwnPixmap` scales on the server from a pixmap of the
-// server's own even where it offers pixmaps in shared memory, as it must
-// where it does not (no setting names it: it is there to be tested).
-enum class Scaling { suited, byServer, byServerFromOwnPixmap, here };
-
-// The way a setting names (MAREVO_PRESENT): "server" or "surface" (here),
-// else (none, or any other text) suited.
-Scaling scalingNamed(const char* name);
+// for.
+using desktop::Scaling;
 
 class FramePresenter {
 public:

@@ -41,20 +41,30 @@ void reportPointerInPlace() {
 }  // namespace platform::user32
 
 namespace platform::input {
+namespace {
+
+std::uint64_t taken = 0;
+
+}  // namespace
 
 using namespace user32;
 
+std::uint64_t eventsTaken() { return taken; }
+
 void keyDown(WPARAM virtualKey) {
+    ++taken;
     if (HWND target = inputWindow()) post(target, WM_KEYDOWN, virtualKey, 1);
 }
 
 void systemKeyDown(WPARAM virtualKey) {
+    ++taken;
     // Bit 29 says Alt is held; F10 alone is a system key without it.
     const LPARAM flags = virtualKey == VK_F10_KEY ? 1 : (1 | (LPARAM{1} << 29));
     if (HWND target = inputWindow()) post(target, WM_SYSKEYDOWN, virtualKey, flags);
 }
 
 void mouseMove(int x, int y) {
+    ++taken;
     HWND target = inputWindow();
     if (!target) return;
     const RECT rect = findWindow(target)->rect;
@@ -63,6 +73,7 @@ void mouseMove(int x, int y) {
 }
 
 void mouseButton(MouseButton button, bool pressed) {
+    ++taken;
     HWND target = inputWindow();
     if (!target) return;
     static constexpr UINT downMessages[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
@@ -76,6 +87,7 @@ void mouseButton(MouseButton button, bool pressed) {
 }
 
 void mouseWheel(int delta) {
+    ++taken;
     HWND target = inputWindow();
     if (!target) return;
     const POINT position = pointerPosition();  // wheel messages carry screen coordinates
@@ -84,6 +96,7 @@ void mouseWheel(int delta) {
 }
 
 void activate(WORD state) {
+    ++taken;
     if (HWND target = inputWindow()) {
         activateWindow(target, state);
         noteArrival();
@@ -91,11 +104,13 @@ void activate(WORD state) {
 }
 
 void deactivate() {
+    ++taken;
     loseActivation();
     noteArrival();
 }
 
 void closeRequest() {
+    ++taken;
     if (HWND target = inputWindow()) post(target, WM_CLOSE, 0, 0);
 }
 

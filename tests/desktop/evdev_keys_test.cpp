@@ -1,16 +1,16 @@
-// The Wayland host's keys: Linux key codes as the platform's virtual keys,
-// and which ones arrive as system keys.
-#include "platform/wayland/evdev_keys.h"
+// Linux key codes (a Wayland keyboard's, an evdev device's) as the
+// platform's virtual keys, and which ones arrive as system keys.
+#include "platform/evdev/evdev_keys.h"
 
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
 
 namespace {
 
-using platform::wayland::isSystemKey;
-using platform::wayland::virtualKeyOfEvdev;
+using platform::evdev::isSystemKey;
+using platform::evdev::virtualKeyOf;
 
-TEST(WaylandKeys, CodesBecomeThePlatformsVirtualKeys) {
+TEST(EvdevKeys, CodesBecomeThePlatformsVirtualKeys) {
     const std::pair<std::uint32_t, WPARAM> cases[] = {
         {KEY_A, 'A'},
         {KEY_L, 'L'},
@@ -35,11 +35,11 @@ TEST(WaylandKeys, CodesBecomeThePlatformsVirtualKeys) {
     };
     for (const auto& [code, virtualKey] : cases) {
         SCOPED_TRACE(code);
-        EXPECT_EQ(virtualKeyOfEvdev(code), virtualKey);
+        EXPECT_EQ(virtualKeyOf(code), virtualKey);
     }
 }
 
-TEST(WaylandKeys, AltAndF10AndKeysWithAltHeldAreSystemKeys) {
+TEST(EvdevKeys, AltAndF10AndKeysWithAltHeldAreSystemKeys) {
     EXPECT_TRUE(isSystemKey(KEY_LEFTALT, false));
     EXPECT_TRUE(isSystemKey(KEY_RIGHTALT, false));
     EXPECT_TRUE(isSystemKey(KEY_F10, false));

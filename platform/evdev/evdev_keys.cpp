@@ -1,4 +1,4 @@
-#include "platform/wayland/evdev_keys.h"
+#include "platform/evdev/evdev_keys.h"
 
 #include "platform/host/virtual_key_codes.h"
 
@@ -7,7 +7,7 @@
 #include <array>
 #include <utility>
 
-namespace platform::wayland {
+namespace platform::evdev {
 namespace {
 
 // Rows of the keyboard whose codes run on with the keys: the first code and
@@ -82,7 +82,7 @@ constexpr std::pair<std::uint32_t, WPARAM> kSingles[] = {
 
 }  // namespace
 
-WPARAM virtualKeyOfEvdev(std::uint32_t code) {
+WPARAM virtualKeyOf(std::uint32_t code) {
     for (const auto& [first, keys] : kRuns)
         for (std::uint32_t i = 0; keys[i] != '\0'; ++i)
             if (code == first + i) return static_cast<WPARAM>(keys[i]);
@@ -99,4 +99,4 @@ bool isSystemKey(std::uint32_t code, bool altHeld) {
     return altHeld || isAltKey(code) || code == KEY_F10;
 }
 
-}  // namespace platform::wayland
+}  // namespace platform::evdev
