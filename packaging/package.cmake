@@ -9,6 +9,10 @@
 #   bin/marevo-xscreensaver              lists it for XScreenSaver, or not
 #   share/man/man6/marevo.6.gz           section 6, as the other hacks
 #   share/man/man1/marevo-xscreensaver.1.gz
+#   bin/marevo-idle                      starts it when the session is idle
+#   lib/systemd/user/marevo-idle.service its user unit, and its autostart
+#   share/marevo/marevo-idle.desktop     entry, both put to use by enable
+#   share/man/man1/marevo-idle.1.gz
 include(GNUInstallDirs)
 
 set(MAREVO_PACKAGE_VERSION "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.0")
@@ -20,15 +24,17 @@ set(packaging ${PROJECT_SOURCE_DIR}/packaging)
 set(staged ${PROJECT_BINARY_DIR}/packaging)
 configure_file(${packaging}/marevo.6.in ${staged}/marevo.6 @ONLY)
 configure_file(${packaging}/marevo-xscreensaver.1.in ${staged}/marevo-xscreensaver.1 @ONLY)
+configure_file(${packaging}/marevo-idle.1.in ${staged}/marevo-idle.1 @ONLY)
 configure_file(${packaging}/changelog.in ${staged}/changelog @ONLY)
 # Debian wants manual pages and changelogs compressed to the full, and
 # without a time stamp, so that the package builds the same every time.
-foreach(document marevo.6 marevo-xscreensaver.1 changelog)
+foreach(document marevo.6 marevo-xscreensaver.1 marevo-idle.1 changelog)
   add_custom_command(OUTPUT ${staged}/${document}.gz
                      COMMAND gzip -9nkf ${staged}/${document}
                      DEPENDS ${staged}/${document} VERBATIM)
 endforeach()
 add_custom_target(marevo_documents ALL DEPENDS ${staged}/marevo.6.gz ${staged}/marevo-xscreensaver.1.gz
+                                               ${staged}/marevo-idle.1.gz
                                                ${staged}/changelog.gz)
 file(CREATE_LINK ../xscreensaver/marevo ${staged}/saver_marevo SYMBOLIC)
 file(MAKE_DIRECTORY ${staged}/games ${staged}/bin)
@@ -45,6 +51,10 @@ install(FILES ${packaging}/marevo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/a
 install(PROGRAMS ${packaging}/marevo-xscreensaver DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${staged}/marevo.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${staged}/marevo-xscreensaver.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(TARGETS marevo-idle RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${packaging}/marevo-idle.service DESTINATION lib/systemd/user)
+install(FILES ${packaging}/marevo-idle.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/marevo)
+install(FILES ${staged}/marevo-idle.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${packaging}/copyright ${staged}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/marevo)
 
@@ -60,7 +70,8 @@ set(CPACK_PACKAGE_DESCRIPTION
     "as a hack of XScreenSaver (marevo-xscreensaver add lists it in\n"
     "~/.xscreensaver, then pick it in xscreensaver-settings), as a theme of\n"
     "MATE's screen saver, as a saver of xsecurelock\n"
-    "(XSECURELOCK_SAVER=saver_marevo), or full screen on its own.")
+    "(XSECURELOCK_SAVER=saver_marevo), or full screen on its own; marevo-idle\n"
+    "starts it when the session is idle on GNOME, KDE, sway and plain X.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

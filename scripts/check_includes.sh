@@ -11,6 +11,8 @@
 # (x11; wayland needs no X at all), never on each other; only platform/entry
 # names more than one host. The X presenter's presented window keeps the
 # frames host.h hands over, so x11 sees the host interface (never a host).
+# marevo-idle (idle/) is a program of its own beside the saver: it starts
+# the saver and includes none of it.
 # The web page's own code (web/) draws a still moment with the effect and
 # the embedded image over the web host's page calls. A file belongs to the
 # longest folder of the table its path starts with. Includes without a
@@ -42,6 +44,7 @@ platform/wayland: platform/api platform/host platform/pixels platform/desktop pl
 platform/web: platform/api platform/host common
 platform/entry: platform platform/api platform/host platform/pixels platform/desktop platform/x11 platform/sdl platform/hosted platform/wayland platform/web common
 web: effect resources platform/web
+idle: common
 tools/frame: effect resources common
 tools/image: effect resources common
 bench: effect effect/reference resources common

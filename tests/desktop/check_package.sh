@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Checks the Debian package: lintian finds no errors; it holds the program,
+# Checks the Debian package: lintian finds no errors; it holds the program
+# (and marevo-idle with its user unit, autostart entry and manual page),
 # its XScreenSaver description, MATE's theme entry (valid as a desktop
 # entry), the links for xsecurelock and on PATH, the command that lists it
 # for XScreenSaver and the manual pages where the daemons, the shell and man
@@ -19,7 +20,9 @@ lintian --fail-on error "$deb" || fail "lintian reports errors"
 listing="$(dpkg-deb -c "$deb")"
 for path in ./usr/libexec/xscreensaver/marevo ./usr/share/xscreensaver/config/marevo.xml \
             ./usr/share/applications/screensavers/marevo.desktop ./usr/share/man/man6/marevo.6.gz \
-            ./usr/share/man/man1/marevo-xscreensaver.1.gz ./usr/share/doc/marevo/copyright; do
+            ./usr/share/man/man1/marevo-xscreensaver.1.gz ./usr/share/doc/marevo/copyright \
+            ./usr/bin/marevo-idle ./usr/lib/systemd/user/marevo-idle.service \
+            ./usr/share/marevo/marevo-idle.desktop ./usr/share/man/man1/marevo-idle.1.gz; do
   grep -q " $path\$" <<<"$listing" || fail "no $path"
 done
 for link in './usr/libexec/xsecurelock/saver_marevo -> ../xscreensaver/marevo' \
@@ -27,7 +30,7 @@ for link in './usr/libexec/xsecurelock/saver_marevo -> ../xscreensaver/marevo' \
             './usr/bin/marevo -> ../libexec/xscreensaver/marevo'; do
   grep -qF " $link" <<<"$listing" || fail "no link $link"
 done
-for program in ./usr/libexec/xscreensaver/marevo ./usr/bin/marevo-xscreensaver; do
+for program in ./usr/libexec/xscreensaver/marevo ./usr/bin/marevo-xscreensaver ./usr/bin/marevo-idle; do
   grep -q "^-rwxr-xr-x .* $program\$" <<<"$listing" || fail "$program is not 0755"
 done
 
@@ -38,6 +41,11 @@ dpkg-deb -x "$deb" "$unpacked"
 entry="$unpacked/usr/share/applications/screensavers/marevo.desktop"
 desktop-file-validate "$entry" || fail "marevo.desktop is not a valid desktop entry"
 grep -qx 'Exec=/usr/libexec/xscreensaver/marevo --root' "$entry" || fail "marevo.desktop runs something else"
+autostart="$unpacked/usr/share/marevo/marevo-idle.desktop"
+desktop-file-validate "$autostart" || fail "marevo-idle.desktop is not a valid desktop entry"
+grep -qx 'Exec=/usr/bin/marevo-idle' "$autostart" || fail "marevo-idle.desktop runs something else"
+grep -qx 'ExecStart=/usr/bin/marevo-idle' "$unpacked/usr/lib/systemd/user/marevo-idle.service" ||
+  fail "marevo-idle.service runs something else"
 
 echo "== remove, then purge (dpkg in a folder of its own) =="
 # Its own database and root, the maintainer scripts run outside a chroot:
@@ -57,7 +65,7 @@ ownDpkg -P marevo >/dev/null 2>&1 || fail "purge after remove"
 
 depends="$(dpkg-deb -f "$deb" Depends)"
 echo "Depends: $depends"
-for library in libc6 libstdc++6 libsdl2-2.0-0 libwayland-client0 libx11-6 libxext6 libxrender1; do
+for library in libc6 libstdc++6 libsdl2-2.0-0 libwayland-client0 libx11-6 libxext6 libxrender1 libsystemd0 libxss1; do
   [[ ", $depends," == *", $library "* || ", $depends," == *", $library,"* ]] || fail "Depends lacks $library"
 done
 exit $status

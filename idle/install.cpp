@@ -1,0 +1,224 @@
+#include "idle/install.h"
+
+#include "idle/watch.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace idle {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char unitName[] = "marevo-idle.service";
+
+void say(const std::string& line) { std::printf("%s\n", line.c_str()); }
+void complain(const std::string& line) { std::fprintf(stderr, "marevo-idle: %s\n", line.c_str()); }
+
+std::string configHome() {
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
+        return config;
+    const char* home = std::getenv("HOME");
+    return std::string(home ? home : "") + "/.config";
+}
+
+struct Places {
+    std::string unit;       // the package's user unit
+    std::string entry;      // the package's autostart entry
+    std::string link;       // the unit, wanted by the graphical session
+    std::string dropIn;     // the timeout for it
+    std::string autostart;  // the entry, for sessions without systemd user units
+};
+
+Places places() {
+    const std::string prefix = installPrefix();
+    const std::string config = configHome();
+    return {prefix + "/lib/systemd/user/" + unitName, prefix + "/share/marevo/marevo-idle.desktop",
+            config + "/systemd/user/graphical-session.target.wants/" + unitName,
+            config + "/systemd/user/" + unitName + ".d/timeout.conf",
+            config + "/autostart/marevo-idle.desktop"};
+}
+
+std::string commandLine(int minutes) {
+    return ownPath() + (minutes > 0 ? " --timeout " + std::to_string(minutes * 60) : "");
+}
+
+bool writeFile(const std::string& path, const std::string& text) {
+    std::error_code ignored;
+    fs::create_directories(fs::path(path).parent_path(), ignored);
+    const std::string beside = path + ".new";
+    {
+        std::ofstream out(beside, std::ios::trunc);
+        if (!(out << text)) return false;
+    }
+    return std::rename(beside.c_str(), path.c_str()) == 0;
+}
+
+// systemctl --user, quietly; true when it ends with 0. Where the user has
+// no systemd manager (or no systemctl) it fails, and nothing else happens.
+bool systemctl(const std::vector<std::string>& words) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_RDWR);
+        if (null >= 0) {
+            dup2(null, 0);
+            dup2(null, 1);
+            dup2(null, 2);
+        }
+        std::vector<char*> argv = {const_cast<char*>("systemctl"), const_cast<char*>("--user")};
+        for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+        argv.push_back(nullptr);
+        execvp("systemctl", argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+// The timeout of the drop-in, in seconds; 0 when there is none.
+int enabledTimeout(const Places& at) {
+    std::ifstream in(at.dropIn);
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t flag = line.find("--timeout ");
+        if (flag != std::string::npos) return std::atoi(line.c_str() + flag + 10);
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::string ownPath() {
+    std::error_code error;
+    const fs::path own = fs::read_symlink("/proc/self/exe", error);
+    return error ? std::string("marevo-idle") : own.string();
+}
+
+std::string installPrefix() { return fs::path(ownPath()).parent_path().parent_path().string(); }
+
+std::string lockPath() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* x = std::getenv("DISPLAY");
+    std::string session = wayland && *wayland ? wayland : x && *x ? x : "none";
+    for (char& c : session)
+        if (c == '/') c = '_';
+    const std::string folder =
+        runtime && *runtime ? runtime : "/tmp/marevo-idle-" + std::to_string(getuid());
+    if (!(runtime && *runtime)) mkdir(folder.c_str(), 0700);
+    return folder + "/marevo-idle-" + session + ".lock";
+}
+
+int runningWatcher() {
+    const int lock = open(lockPath().c_str(), O_RDONLY | O_CLOEXEC);
+    if (lock < 0) return 0;
+    int pid = 0;
+    if (flock(lock, LOCK_SH | LOCK_NB) != 0) {
+        char text[32] = {};
+        if (read(lock, text, sizeof text - 1) > 0) pid = std::atoi(text);
+        if (pid <= 0) pid = -1;
+    }
+    close(lock);
+    return pid;
+}
+
+int enable(int minutes) {
+    const Places at = places();
+    for (const std::string& packaged : {at.unit, at.entry}) {
+        std::error_code missing;
+        if (!fs::exists(packaged, missing)) {
+            complain("the package's file " + packaged + " is missing: install the marevo package");
+            return 2;
+        }
+    }
+    std::error_code error;
+    fs::create_directories(fs::path(at.link).parent_path(), error);
+    fs::remove(at.link, error);
+    fs::create_symlink(at.unit, at.link, error);
+    if (error) {
+        complain("cannot write " + at.link + ": " + error.message());
+        return 2;
+    }
+    if (minutes > 0) {
+        if (!writeFile(at.dropIn, "# Written by marevo-idle enable " + std::to_string(minutes) +
+                                      "\n[Service]\nExecStart=\nExecStart=" + commandLine(minutes) +
+                                      "\n")) {
+            complain("cannot write " + at.dropIn);
+            return 2;
+        }
+    } else {
+        fs::remove(at.dropIn, error);
+        fs::remove(fs::path(at.dropIn).parent_path(), error);  // only when empty
+    }
+    // The package's entry, starting this program with the timeout.
+    std::ifstream in(at.entry);
+    std::ostringstream entry;
+    for (std::string line; std::getline(in, line);)
+        entry << (line.rfind("Exec=", 0) == 0 ? "Exec=" + commandLine(minutes) : line) << '\n';
+    if (!writeFile(at.autostart, entry.str())) {
+        complain("cannot write " + at.autostart);
+        return 2;
+    }
+    say("marevo-idle is on: Marevo starts after " +
+        (minutes > 0 ? std::to_string(minutes) + (minutes == 1 ? " minute" : " minutes")
+                     : std::string("the desktop's own idle delay")) +
+        " of idle time, from the next session on");
+    say("  systemd user unit: " + at.link);
+    say("  autostart entry:   " + at.autostart);
+    if (systemctl({"is-active", "--quiet", "graphical-session.target"}) &&
+        systemctl({"daemon-reload"}) && systemctl({"restart", unitName}))
+        say("  started now in this session");
+    return 0;
+}
+
+int disable() {
+    const Places at = places();
+    std::error_code error;
+    bool removed = false;
+    for (const std::string& path : {at.link, at.dropIn, at.autostart})
+        removed = fs::remove(path, error) || removed;
+    fs::remove(fs::path(at.dropIn).parent_path(), error);  // only when empty
+    if (systemctl({"is-active", "--quiet", unitName})) systemctl({"stop", unitName});
+    systemctl({"daemon-reload"});
+    say(removed ? "marevo-idle is off: the unit's link and the autostart entry are removed"
+                : "marevo-idle was not on");
+    return 0;
+}
+
+int status() {
+    const Places at = places();
+    // (A folder it may not read counts as one without the files.)
+    std::error_code unreadable;
+    const bool linked = fs::is_symlink(at.link, unreadable);
+    const bool autostart = fs::exists(at.autostart, unreadable);
+    if (linked || autostart) {
+        const int timeout = enabledTimeout(at);
+        say("on: after " +
+            (timeout > 0 ? std::to_string(timeout / 60) + " min"
+                         : std::string("the desktop's own idle delay")) +
+            " of idle time");
+        if (linked) say("  systemd user unit: " + at.link);
+        if (autostart) say("  autostart entry:   " + at.autostart);
+    } else {
+        say("off (marevo-idle enable [MINUTES] turns it on)");
+    }
+    const int watcher = runningWatcher();
+    say(watcher != 0 ? "running in this session" +
+                           (watcher > 0 ? " (pid " + std::to_string(watcher) + ")" : std::string())
+                     : "not running in this session");
+    for (const std::string& line : describeSession()) say(line);
+    return 0;
+}
+
+}  // namespace idle

@@ -1,0 +1,139 @@
+// Idle from the X server's own screen-saver timer (MIT-SCREEN-SAVER): the
+// server's timeout is set for the session as `xset s` does, and the server
+// tells us (ScreenSaverNotify) when it would start its own saver. Programs
+// that hold the X screen saver off (XScreenSaverSuspend, XResetScreenSaver:
+// video players) hold Marevo off with it, as every X saver. Polling the
+// idle time instead would not: it keeps growing while the saver is
+// suspended. The connection stays open all along: Xvfb and others drop
+// the screen-saver settings when their last client goes.
+#include "idle/idle_source.h"
+#include "idle/saver_process.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/scrnsaver.h>
+
+#include <cstdlib>
+
+namespace idle {
+
+namespace {
+
+std::string displayName() {
+    const char* name = std::getenv("DISPLAY");
+    return name ? name : "";
+}
+
+int connectionLost(Display*) { desktopLost("lost the connection to X display " + displayName()); }
+
+class X11Idle final : public IdleSource {
+public:
+    X11Idle(Display* display, int eventBase, int timeoutSeconds)
+        : display_(display), eventBase_(eventBase), timeout_(timeoutSeconds) {
+        if (display_ == nullptr) return;  // only for its name
+        XGetScreenSaver(display_, &savedTimeout_, &savedInterval_, &savedBlanking_,
+                        &savedExposures_);
+        XSetScreenSaver(display_, timeoutSeconds, savedInterval_, savedBlanking_, savedExposures_);
+        XScreenSaverSelectInput(display_, DefaultRootWindow(display_), ScreenSaverNotifyMask);
+        XFlush(display_);
+    }
+
+    ~X11Idle() override {
+        if (display_ == nullptr) return;
+        // The session's own settings back, as they were before us.
+        if (held_) XScreenSaverSuspend(display_, False);
+        XSetScreenSaver(display_, savedTimeout_, savedInterval_, savedBlanking_, savedExposures_);
+        XCloseDisplay(display_);
+    }
+
+    std::string name() const override {
+        return "the X server's screen saver (MIT-SCREEN-SAVER) on X display " + displayName();
+    }
+
+    int descriptor() const override { return ConnectionNumber(display_); }
+
+    void beforePoll() override {
+        takeEvents(QueuedAlready);
+        XFlush(display_);
+    }
+
+    void afterPoll(short revents) override {
+        if (revents != 0) takeEvents(QueuedAfterReading);
+    }
+
+    void restart() override {
+        XResetScreenSaver(display_);
+        XFlush(display_);
+    }
+
+    void hold(bool held) override {
+        if (held == held_) return;
+        held_ = held;
+        XScreenSaverSuspend(display_, held ? True : False);
+        if (!held) {
+            // The timeout set again starts the server's timer afresh: where
+            // another client set the settings while it was suspended (xset),
+            // the end of the suspension alone may leave it stopped.
+            XSetScreenSaver(display_, timeout_, savedInterval_, savedBlanking_, savedExposures_);
+            XResetScreenSaver(display_);
+        }
+        XFlush(display_);
+    }
+
+private:
+    void takeEvents(int mode) {
+        while (XEventsQueued(display_, mode) > 0) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            mode = QueuedAlready;
+            if (event.type != eventBase_ + ScreenSaverNotify) continue;
+            const auto& notice = reinterpret_cast<const XScreenSaverNotifyEvent&>(event);
+            if (notice.state != ScreenSaverOn) continue;
+            idle_ = true;
+            // The server's own saver (a blank screen) goes off at once: the
+            // saver that comes is ours. Its timer starts again from here.
+            XForceScreenSaver(display_, ScreenSaverReset);
+        }
+    }
+
+    Display* display_;
+    int eventBase_;
+    int timeout_;
+    int savedTimeout_ = 0, savedInterval_ = 0, savedBlanking_ = 0, savedExposures_ = 0;
+    bool held_ = false;
+};
+
+}  // namespace
+
+std::string probeX11Idle(std::string& why) {
+    Display* display = displayName().empty() ? nullptr : XOpenDisplay(nullptr);
+    int eventBase = 0, errorBase = 0;
+    const bool offered = display && XScreenSaverQueryExtension(display, &eventBase, &errorBase);
+    if (display) XCloseDisplay(display);
+    if (offered) return X11Idle(nullptr, 0, 0).name();
+    why = displayName().empty() ? "DISPLAY is not set"
+          : display ? "the X server on " + displayName() + " has no MIT-SCREEN-SAVER extension"
+                    : "cannot open X display " + displayName();
+    return {};
+}
+
+std::unique_ptr<IdleSource> openX11Idle(int timeoutSeconds, std::string& why) {
+    if (displayName().empty()) {
+        why = "DISPLAY is not set";
+        return nullptr;
+    }
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        why = "cannot open X display " + displayName();
+        return nullptr;
+    }
+    int eventBase = 0, errorBase = 0;
+    if (!XScreenSaverQueryExtension(display, &eventBase, &errorBase)) {
+        XCloseDisplay(display);
+        why = "the X server on " + displayName() + " has no MIT-SCREEN-SAVER extension";
+        return nullptr;
+    }
+    XSetIOErrorHandler(connectionLost);
+    return std::make_unique<X11Idle>(display, eventBase, timeoutSeconds);
+}
+
+}  // namespace idle
