@@ -8,6 +8,8 @@
 #include "platform/sdl/x_monitors.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 
 #include <set>
 
@@ -32,19 +34,42 @@ Uint32 lastReclaim = 0;
 constexpr Uint32 pumpEveryMs = 100;
 Uint32 lastPump = 0;
 
-// Client coordinates of the saver window, which covers display 0 from its
-// top-left corner: the pointer's place on the desktop relative to that
-// corner, whichever of our windows reported it. (The desktop's own pointer
-// query is not used: SDL answers it from a cache that synthetic input, as
-// under test, never refreshes.)
+// Where the X server has the pointer on the root, asked when SDL reports a
+// move (they are rare: the first that goes anywhere ends the saver).
+// SDL's own report is relative to the window, and the window's place that
+// SDL keeps is stale while a window manager takes it over or lets it go:
+// adding the two made moves of up to 37 pixels of a pointer at rest.
+// (SDL's global pointer state is not used either: SDL answers it from a
+// cache that synthetic input, as under test, never refreshes.)
+bool pointerOnRoot(SDL_Window* window, int& x, int& y) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    Display* display = info.info.x11.display;
+    Window root = 0, child = 0;
+    int windowX = 0, windowY = 0;
+    unsigned buttons = 0;
+    return XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &windowX,
+                         &windowY, &buttons) == True;
+}
+
+// Coordinates relative to display 0's top-left corner, which the saver
+// window covers: the pointer's place on the desktop, whichever of our
+// windows reported it.
 void reportPointer(const SDL_MouseMotionEvent& motion) {
-    int windowX = 0;
-    int windowY = 0;
-    if (SDL_Window* window = SDL_GetWindowFromID(motion.windowID))
-        SDL_GetWindowPosition(window, &windowX, &windowY);
     SDL_Rect primary{};
     SDL_GetDisplayBounds(0, &primary);
-    input::mouseMove(windowX + motion.x - primary.x, windowY + motion.y - primary.y);
+    SDL_Window* window = SDL_GetWindowFromID(motion.windowID);
+    int x = 0;
+    int y = 0;
+    if (!pointerOnRoot(window, x, y)) {
+        // Off X: the window's place and the place in it.
+        if (window) SDL_GetWindowPosition(window, &x, &y);
+        x += motion.x;
+        y += motion.y;
+    }
+    input::mouseMove(x - primary.x, y - primary.y);
 }
 
 // The desktop asks once (the last window closing also ends in SDL_QUIT).
@@ -136,7 +161,7 @@ void handle(const SDL_Event& event) {
             return;
         case SDL_SYSWMEVENT:
             noteXEvent(*event.syswm.msg);
-            followWindowManager(*event.syswm.msg, windowOfXWindow);
+            followWindowManager(*event.syswm.msg, windowOfXWindow, refitWindow);
             return;
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
@@ -199,12 +224,13 @@ void waitForEvents() {
     SDL_Event event;
     const std::uint64_t taken = input::eventsTaken();
     while (input::eventsTaken() == taken) {
-        if (!SDL_WaitEvent(&event)) {
-            desktopGone();
-            return;
+        // Not for ever: whether the saver is still in the background is
+        // judged again now and then, as windows over it may shrink or move
+        // away without telling it. (A broken connection ends the process.)
+        if (SDL_WaitEventTimeout(&event, static_cast<int>(reclaimEveryMs))) {
+            handle(event);
+            while (takeQueued(event)) handle(event);
         }
-        handle(event);
-        while (takeQueued(event)) handle(event);
         reportFocus();
     }
 }

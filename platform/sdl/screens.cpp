@@ -11,6 +11,7 @@
 #include "platform/x11/frame_presenter.h"
 #include "platform/x11/presented_window.h"
 #include "platform/x11/visual_layout.h"
+#include "platform/x11/window_manager.h"
 
 #include <SDL_syswm.h>
 
@@ -181,6 +182,7 @@ bool openWindow(Screen& screen, const SDL_Rect& bounds, const char* title, const
         xDisplay = info.info.x11.display;
         screen.xDisplay = xDisplay;
         screen.xWindow = info.info.x11.window;
+        x11::askForNoDecoration(xDisplay, screen.xWindow);
         // A window that cannot show the frame would stay black for ever.
         std::string why;
         screen.layout = x11::layoutOfWindow(xDisplay, screen.xWindow, why);
@@ -200,6 +202,14 @@ void closeWindow(Screen& screen) {
     screen = Screen{};
 }
 
+// Puts the X window over its area.
+void fitXWindow(const Screen& screen) {
+    const SDL_Rect& area = screen.area;
+    XMoveResizeWindow(screen.xDisplay, screen.xWindow, area.x, area.y,
+                      static_cast<unsigned>(area.w), static_cast<unsigned>(area.h));
+    XFlush(screen.xDisplay);
+}
+
 // The window over the monitor's area as it is now (moved or resized).
 void place(Screen& screen, const SDL_Rect& monitor) {
     const SDL_Rect& area = screen.area;
@@ -207,11 +217,12 @@ void place(Screen& screen, const SDL_Rect& monitor) {
         return;
     screen.area = monitor;
     // Through Xlib: SDL ignores sizes for a window it takes to be full
-    // screen. A window manager fits its full-screen windows itself.
+    // screen. A window manager fits its full-screen windows itself, or
+    // (icewm) keeps the size it gave until asked again.
     if (screen.xDisplay) {
-        XMoveResizeWindow(screen.xDisplay, screen.xWindow, monitor.x, monitor.y,
-                          static_cast<unsigned>(monitor.w), static_cast<unsigned>(monitor.h));
-        XFlush(screen.xDisplay);
+        fitXWindow(screen);
+        if (x11::windowManagerRuns(screen.xDisplay, DefaultScreen(screen.xDisplay)))
+            x11::askForFullScreen(screen.xDisplay, screen.xWindow, true);
     } else {
         SDL_SetWindowPosition(screen.window, monitor.x, monitor.y);
         SDL_SetWindowSize(screen.window, monitor.w, monitor.h);
@@ -311,6 +322,14 @@ void redrawScreen(Uint32 windowId) {
     forEachScreen([&](Screen& screen) {
         if (screen.windowId != windowId) return;
         redraw(screen);
+    });
+}
+
+void refitWindow(SDL_Window* window) {
+    forEachScreen([&](Screen& screen) {
+        if (screen.window != window || !screen.xDisplay) return;
+        fitXWindow(screen);
+        screen.kept().markStale();
     });
 }
 

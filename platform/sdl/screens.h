@@ -36,6 +36,10 @@ void redrawScreen(Uint32 windowId);
 // monitor went or a new one that shows display 0's frame.
 void coverMonitors(const std::vector<SDL_Rect>& monitors);
 
+// The window over its monitor's area again, as it is now (a window manager
+// let it go at another place or size).
+void refitWindow(SDL_Window* window);
+
 // The SDL window of ours whose X window this is, or null.
 SDL_Window* windowOfXWindow(unsigned long xWindow);
 

@@ -19,10 +19,13 @@ namespace {
 }
 
 // A request on a window of ours that no longer exists: another program
-// destroyed it, and the event saying so is still on its way.
+// destroyed it, and the event saying so is still on its way. One on
+// another program's window (the frame a window manager held ours in,
+// destroyed as the manager lets go or ends, SDL asking where it is) is no
+// loss of the desktop: that window has simply gone.
 bool windowGone(Display* display, const XErrorEvent& error) {
     if (belongsToScreenWindow(error.resourceid)) windowDestroyed(display);
-    return false;
+    return error.error_code == BadWindow;
 }
 
 }  // namespace

@@ -6,8 +6,11 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
+#include <X11/Xutil.h>
 
+#include <algorithm>
 #include <set>
+#include <vector>
 
 namespace platform::sdl {
 namespace {
@@ -15,29 +18,61 @@ namespace {
 // The saver's X windows a window manager holds in frames of its own.
 std::set<Window> managedWindows;
 
-// Whether the window is the last shown child of the root: nothing covers it.
-bool topmost(Display* display, Window root, Window window) {
+// The root's children shown, from the bottom of the stack to the top, with
+// their places; another program's window may be destroyed between listing
+// the root's children and asking about one of them: that window is simply
+// not shown. Every other refusal goes to the process's handler.
+struct ShownWindow {
+    Window window;
+    XRectangle area;
+};
+
+std::vector<ShownWindow> shownChildren(Display* display, Window root) {
+    std::vector<ShownWindow> shown;
     Window rootReturned = 0;
     Window parent = 0;
     Window* children = nullptr;
     unsigned count = 0;
-    if (!XQueryTree(display, root, &rootReturned, &parent, &children, &count)) return false;
-    bool found = false;
-    // Another program's window may be destroyed between listing the root's
-    // children and asking about one of them: that window is simply not
-    // shown. Every other refusal goes to the process's handler.
+    if (!XQueryTree(display, root, &rootReturned, &parent, &children, &count)) return shown;
     x11::ErrorTrap vanishedWindows(BadWindow, X_GetWindowAttributes);
-    for (unsigned i = count; i-- > 0;) {
+    for (unsigned i = 0; i < count; ++i) {
         XWindowAttributes attributes;
         if (!XGetWindowAttributes(display, children[i], &attributes) ||
-            attributes.map_state != IsViewable)
+            attributes.map_state != IsViewable || attributes.c_class == InputOnly)
             continue;
-        found = children[i] == window;
-        break;
+        const int border = attributes.border_width;
+        shown.push_back({children[i],
+                         {static_cast<short>(attributes.x), static_cast<short>(attributes.y),
+                          static_cast<unsigned short>(attributes.width + 2 * border),
+                          static_cast<unsigned short>(attributes.height + 2 * border)}});
     }
     XSync(display, False);
     if (children) XFree(children);
-    return found;
+    return shown;
+}
+
+// Whether the window is the last shown child of the root: nothing covers it.
+bool topmost(Display* display, Window root, Window window) {
+    const std::vector<ShownWindow> shown = shownChildren(display, root);
+    return !shown.empty() && shown.back().window == window;
+}
+
+// Whether the windows shown above the root's child cover all of it: a
+// notification or a dialog over a part of it leaves it in front.
+bool hidden(Display* display, Window root, Window window) {
+    const std::vector<ShownWindow> shown = shownChildren(display, root);
+    const auto ours = std::find_if(shown.begin(), shown.end(),
+                                   [&](const ShownWindow& child) { return child.window == window; });
+    if (ours == shown.end()) return true;
+    Region above = XCreateRegion();
+    for (auto child = ours + 1; child != shown.end(); ++child) {
+        XRectangle area = child->area;
+        XUnionRectWithRegion(&area, above, above);
+    }
+    const XRectangle& area = ours->area;
+    const bool all = XRectInRegion(above, area.x, area.y, area.width, area.height) == RectangleIn;
+    XDestroyRegion(above);
+    return all;
 }
 
 // The root's child that holds the window: the window itself, or the frame
@@ -55,26 +90,6 @@ Window topLevelOf(Display* display, Window window) {
         if (parent == root || parent == 0) return window;
         window = parent;
     }
-}
-
-// Asks the window manager to show the window full screen (EWMH). SDL's own
-// request does nothing once it takes the window to be full screen, as it
-// does for one that had no manager to ask.
-void askForFullScreen(Display* display, Window window) {
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display, window, &attributes)) return;
-    XEvent request{};
-    request.xclient.type = ClientMessage;
-    request.xclient.window = window;
-    request.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
-    request.xclient.format = 32;
-    request.xclient.data.l[0] = 1;  // add
-    request.xclient.data.l[1] =
-        static_cast<long>(XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False));
-    request.xclient.data.l[3] = 1;  // from an application
-    XSendEvent(display, attributes.root, False, SubstructureRedirectMask | SubstructureNotifyMask,
-               &request);
-    XFlush(display);
 }
 
 struct XWindowOf {
@@ -116,7 +131,7 @@ bool inBackground(SDL_Window* window) {
     if (!XGetWindowAttributes(ours.display, ours.window, &attributes) ||
         attributes.map_state != IsViewable)
         return true;
-    return !topmost(ours.display, attributes.root, topLevelOf(ours.display, ours.window));
+    return hidden(ours.display, attributes.root, topLevelOf(ours.display, ours.window));
 }
 
 void reclaimFocus(SDL_Window* window) {
@@ -125,9 +140,14 @@ void reclaimFocus(SDL_Window* window) {
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(ours.display, ours.window, &attributes)) return;
     if (x11::windowManagerRuns(ours.display, XScreenNumberOfScreen(attributes.screen))) {
-        // Raises it and asks the manager to activate it.
-        askForFullScreen(ours.display, ours.window);
+        // Raises it and asks the manager to activate it. SDL's request says
+        // it comes from the application with the time of the last input,
+        // which managers that prevent focus stealing (metacity) turn down
+        // while another window holds the focus; the saver asks as a pager
+        // does, for the user, whom it stands for.
+        x11::askForFullScreen(ours.display, ours.window);
         SDL_RaiseWindow(window);
+        x11::askForActivation(ours.display, ours.window);
         return;
     }
     XRaiseWindow(ours.display, ours.window);
@@ -135,7 +155,8 @@ void reclaimFocus(SDL_Window* window) {
     XFlush(ours.display);
 }
 
-void followWindowManager(const SDL_SysWMmsg& message, SDL_Window* (*windowOf)(unsigned long)) {
+void followWindowManager(const SDL_SysWMmsg& message, SDL_Window* (*windowOf)(unsigned long),
+                         void (*refit)(SDL_Window*)) {
     if (message.subsystem != SDL_SYSWM_X11) return;
     const XEvent& event = message.msg.x11.event;
     // SDL keeps ReparentNotify to itself; a manager taking a window over
@@ -159,16 +180,14 @@ void followWindowManager(const SDL_SysWMmsg& message, SDL_Window* (*windowOf)(un
     if (managed) {
         managedWindows.insert(ours);
         // Taken over: full screen as the manager does it, then to the front.
-        askForFullScreen(display, ours);
+        x11::askForFullScreen(display, ours);
         SDL_RaiseWindow(window);
         return;
     }
     managedWindows.erase(ours);
-    // Let go (the manager ended): over its display again, as created.
-    SDL_Rect bounds{};
-    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &bounds) != 0) return;
-    XMoveResizeWindow(display, ours, bounds.x, bounds.y, static_cast<unsigned>(bounds.w),
-                      static_cast<unsigned>(bounds.h));
+    // Let go (the manager ended): over its monitor again, at the size the
+    // monitor has now (the manager leaves it at the size it had before).
+    refit(window);
     XRaiseWindow(display, ours);
     XSetInputFocus(display, ours, RevertToParent, CurrentTime);
     XFlush(display);

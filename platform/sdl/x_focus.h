@@ -14,8 +14,9 @@ namespace platform::sdl {
 // (as a desktop's manager would give it to the window now on top).
 void takeAbandonedFocus(SDL_Window* window);
 
-// Whether the window is really in the background: not shown, or another
-// window shown over it. Windows not on X are never taken to be.
+// Whether the window is really in the background: not shown, or other
+// windows shown over all of it (one over a part, as a notification or a
+// dialog is, leaves it in front). Windows not on X are never taken to be.
 bool inBackground(SDL_Window* window);
 
 // Asks for the focus back for the window on top that lost it: from the
@@ -24,8 +25,10 @@ void reclaimFocus(SDL_Window* window);
 
 // An X event on one of the saver's windows: a window manager taking the
 // window over makes it full screen its way (no title bar), one letting it
-// go leaves it covering its display again. windowOf finds the SDL window
-// of ours that an X window is, or null.
-void followWindowManager(const SDL_SysWMmsg& message, SDL_Window* (*windowOf)(unsigned long));
+// go leaves it covering its monitor again (refit puts it back over the
+// monitor's area). windowOf finds the SDL window of ours that an X window
+// is, or null.
+void followWindowManager(const SDL_SysWMmsg& message, SDL_Window* (*windowOf)(unsigned long),
+                         void (*refit)(SDL_Window*));
 
 }  // namespace platform::sdl

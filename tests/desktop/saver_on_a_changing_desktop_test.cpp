@@ -10,12 +10,14 @@
 #include <gtest/gtest.h>
 // clang-format off
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 // clang-format on
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -247,6 +249,229 @@ TEST_F(SaverOnAChangingDesktop, AFocusTakenByAWindowUnderItIsTakenBack) {
     expectMovingAndEndedByAKey("focus-taken.png");
 }
 
+// The window managers (and compositing managers beside openbox) the saver
+// is tried under, as users run them: each started alone on the screen, with
+// a home of its own, and stopped by its PID.
+struct Manager {
+    std::string name;
+    std::vector<std::string> command;  // empty: no manager at all
+    std::vector<std::string> compositor;  // started after the manager
+};
+
+std::ostream& operator<<(std::ostream& out, const Manager& manager) { return out << manager.name; }
+
+const std::vector<Manager>& managers() {
+    static const std::vector<Manager> all = {
+        {"none", {}, {}},
+        {"openbox", {"openbox", "--sm-disable"}, {}},
+        {"metacity", {"metacity"}, {}},
+        {"fluxbox", {"fluxbox"}, {}},
+        {"icewm", {"icewm"}, {}},
+        {"i3", {"i3", "-c", "@i3.config"}, {}},
+        {"xfwm4", {"xfwm4", "--compositor=off"}, {}},
+        {"picom", {"openbox", "--sm-disable"}, {"picom", "--backend", "xrender"}},
+        {"xcompmgr", {"openbox", "--sm-disable"}, {"xcompmgr"}},
+    };
+    return all;
+}
+
+// Whether a window manager runs on screen 0: it owns WM_S0 (ICCCM), or its
+// check window (EWMH) exists; a manager killed leaves that property behind.
+bool managerRuns(const std::string& display) {
+    if (windowManagerRuns(display)) return true;
+    const DisplayPointer connection = connect(display);
+    if (!connection) return false;
+    Display* x = connection.get();
+    const Atom check = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* value = nullptr;
+    if (XGetWindowProperty(x, DefaultRootWindow(x), check, 0, 1, False, XA_WINDOW, &type, &format,
+                           &count, &remaining, &value) != Success ||
+        !value)
+        return false;
+    const Window window = *reinterpret_cast<Window*>(value);
+    XFree(value);
+    XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    XWindowAttributes attributes;
+    const bool exists = XGetWindowAttributes(x, window, &attributes) != 0;
+    XSync(x, False);
+    XSetErrorHandler(previous);
+    return exists;
+}
+
+// A window of another program that the window manager (where one runs)
+// looks after, as a notification or a dialog is: mapped, raised and given
+// the keyboard focus.
+class Popup {
+public:
+    Popup(const std::string& display, int x, int y, int width, int height)
+        : connection_(connect(display)) {
+        Display* d = connection_.get();
+        if (!d) return;
+        XSetWindowAttributes attributes{};
+        attributes.background_pixel = uncovered;
+        attributes.event_mask = StructureNotifyMask;
+        window_ = XCreateWindow(d, DefaultRootWindow(d), x, y, static_cast<unsigned>(width),
+                                static_cast<unsigned>(height), 0, CopyFromParent, InputOutput,
+                                CopyFromParent, CWBackPixel | CWEventMask, &attributes);
+        XSizeHints hints{};
+        hints.flags = USPosition | USSize;
+        hints.x = x;
+        hints.y = y;
+        hints.width = width;
+        hints.height = height;
+        XSetWMNormalHints(d, window_, &hints);
+        XStoreName(d, window_, "popup");
+        const Atom type = XInternAtom(d, "_NET_WM_WINDOW_TYPE", False);
+        const Atom dialog = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+        XChangeProperty(d, window_, type, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&dialog), 1);
+        XMapRaised(d, window_);
+        XSync(d, False);
+    }
+
+    // Waits until it is shown, then raises it and takes the focus; false
+    // where the manager keeps it hidden (i3 under a full-screen window).
+    bool takeFocus(milliseconds limit) {
+        Display* d = connection_.get();
+        if (!d) return false;
+        const auto deadline = Clock::now() + limit;
+        for (;;) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(d, window_, &attributes) &&
+                attributes.map_state == IsViewable)
+                break;
+            if (Clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(milliseconds(20));
+        }
+        XRaiseWindow(d, window_);
+        XSetInputFocus(d, window_, RevertToParent, CurrentTime);
+        XSync(d, False);
+        return true;
+    }
+
+private:
+    DisplayPointer connection_;
+    Window window_ = 0;
+};
+
+class SaverUnderWindowManagers : public SaverOnAChangingDesktop,
+                                 public testing::WithParamInterface<Manager> {
+protected:
+    // Starts the manager and its compositor; false where they are missing.
+    bool startManager() {
+        const Manager& wanted = GetParam();
+        if (wanted.command.empty()) return true;
+        const std::string home = testing::TempDir() + "home-" + wanted.name;
+        std::filesystem::create_directories(home);
+        std::vector<std::string> command = wanted.command;
+        for (std::string& argument : command) {
+            if (argument != "@i3.config") continue;
+            argument = home + "/i3.config";
+            std::ofstream(argument) << "# i3 config file (v4)\nfont pango:monospace 8\n";
+        }
+        if (findTool(command[0]).empty()) return false;
+        command[0] = findTool(command[0]);
+        const std::vector<std::string> environment{"HOME=" + home, "XDG_CONFIG_HOME=" + home,
+                                                   "SESSION_MANAGER"};
+        manager = std::make_unique<Child>(command, screen->display(), environment);
+        const auto deadline = Clock::now() + milliseconds(10000);
+        while (!managerRuns(screen->display())) {
+            if (Clock::now() >= deadline || !manager->running()) {
+                ADD_FAILURE() << wanted.name << " did not start: " << manager->errorOutput();
+                return false;
+            }
+            std::this_thread::sleep_for(milliseconds(20));
+        }
+        if (wanted.compositor.empty()) return true;
+        std::vector<std::string> compositing = wanted.compositor;
+        if (findTool(compositing[0]).empty()) return false;
+        compositing[0] = findTool(compositing[0]);
+        compositor = std::make_unique<Child>(compositing, screen->display(), environment);
+        return compositorRuns(milliseconds(10000));
+    }
+
+    bool compositorRuns(milliseconds limit) {
+        const DisplayPointer connection = connect(screen->display());
+        const Atom selection = XInternAtom(connection.get(), "_NET_WM_CM_S0", False);
+        const auto deadline = Clock::now() + limit;
+        while (XGetSelectionOwner(connection.get(), selection) == 0) {
+            if (Clock::now() >= deadline || !compositor->running()) {
+                ADD_FAILURE() << "no compositing manager: " << compositor->errorOutput();
+                return false;
+            }
+            std::this_thread::sleep_for(milliseconds(20));
+        }
+        return true;
+    }
+
+    // The manager (and its compositor) asked to end, as a session does.
+    void stopManager() {
+        for (std::unique_ptr<Child>* child : {&compositor, &manager}) {
+            if (!*child) continue;
+            kill((*child)->pid(), SIGTERM);
+            if (!(*child)->waitForExit(milliseconds(3000))) kill((*child)->pid(), SIGKILL);
+            ASSERT_TRUE((*child)->waitForExit(milliseconds(2000)).has_value());
+        }
+        const auto deadline = Clock::now() + milliseconds(3000);
+        while (managerRuns(screen->display()) && Clock::now() < deadline)
+            std::this_thread::sleep_for(milliseconds(20));
+    }
+
+    // The saver still runs a while after a change on the desktop, its
+    // picture over the whole screen (no title bar, no panel) and moving.
+    void expectRunningThrough(milliseconds time, const std::string& keep) {
+        const auto until = Clock::now() + time;
+        while (Clock::now() < until) {
+            ASSERT_TRUE(program->running())
+                << "ended with " << program->waitForExit(milliseconds(0)).value_or(-1) << ": "
+                << program->errorOutput();
+            std::this_thread::sleep_for(milliseconds(50));
+        }
+        EXPECT_TRUE(pictureMovesWithin(screen->display(), milliseconds(3000), keep))
+            << "not the whole screen moving (see " << keep << ")";
+        ASSERT_TRUE(program->running()) << program->errorOutput();
+    }
+
+    std::unique_ptr<Child> compositor;
+};
+
+// A small window raised over the saver that takes the keyboard focus: the
+// picture goes on, and the saver takes its place on top and the focus back
+// (or, where the desktop keeps them, ends as on input).
+TEST_P(SaverUnderWindowManagers, APopupTakingTheFocusLeavesItRunningAndAKeyEndsIt) {
+    startScreen();
+    if (!startManager()) GTEST_SKIP() << GetParam().name << " is not installed";
+    startSaver();
+    ASSERT_TRUE(pictureMovesWithin(screen->display(), milliseconds(10000), "popup-before.png"))
+        << program->errorOutput();
+    Popup popup(screen->display(), 10, 10, 200, 120);
+    if (popup.takeFocus(milliseconds(2000))) std::this_thread::sleep_for(milliseconds(300));
+    expectMovingAndEndedByAKey("popup-" + GetParam().name + ".png");
+}
+
+// The manager starting under the saver, then asked to end: neither is a
+// move of the pointer, and the saver covers the whole screen throughout.
+TEST_P(SaverUnderWindowManagers, AManagerStartingAndEndingUnderItEndsNothing) {
+    if (GetParam().command.empty()) GTEST_SKIP() << "a case for a manager";
+    startScreen();
+    startSaver();
+    ASSERT_TRUE(pictureMovesWithin(screen->display(), milliseconds(10000), "manager-before.png"))
+        << program->errorOutput();
+    if (!startManager()) GTEST_SKIP() << GetParam().name << " is not installed";
+    expectRunningThrough(milliseconds(5000), "manager-started-" + GetParam().name + ".png");
+    stopManager();
+    expectRunningThrough(milliseconds(2000), "manager-ended-" + GetParam().name + ".png");
+    xdotool({"key", "space"});
+    EXPECT_EQ(program->waitForExit(milliseconds(1000)), 0) << program->errorOutput();
+    EXPECT_EQ(program->errorOutput(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, SaverUnderWindowManagers, testing::ValuesIn(managers()),
+                         [](const testing::TestParamInfo<Manager>& info) { return info.param.name; });
+
 // Xvfb with two screens: 1024 x 768 and 800 x 600.
 TEST_F(SaverOnAChangingDesktop, OnADisplayOfTwoScreensEachNamedScreenIsCovered) {
     startScreen({"-screen", "1", "800x600x24"});
@@ -305,6 +530,30 @@ TEST_F(SaverOnAChangingDesktop, SigtermEndsTheHostedSaverWhileItsServerIsStopped
         // Ended as asked: by the signal, as after an orderly end.
         EXPECT_EQ(ended, 128 + SIGTERM) << "SIGTERM did not end it within a second";
         EXPECT_LT(took, milliseconds(1000));
+        EXPECT_EQ(hosted.errorOutput(), "");
+    }
+}
+
+// The daemon's window is the daemon's: destroyed by it, or gone with the
+// daemon killed, it ends the hosted saver quietly with 0, as the daemons'
+// own hacks end.
+TEST_F(SaverOnAChangingDesktop, TheHostedSaverEndsQuietlyWhenItsDaemonGoes) {
+    startScreen();
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "the daemon killed" : "its window destroyed");
+        PlainWindow host(screen->display(), 0, 0, 640, 480, 0x808080);
+        Child hosted({saver, "--window-id", host.hexId()}, screen->display(), saverEnvironment());
+        ASSERT_FALSE(hosted.waitForExit(milliseconds(800))) << hosted.errorOutput();
+        if (killed) {
+            // The daemon's client goes, and the server frees its windows.
+            host.leaveOnScreen();
+            const DisplayPointer other = connect(screen->display());
+            XKillClient(other.get(), host.id());
+            XSync(other.get(), False);
+        } else {
+            host.destroy();
+        }
+        EXPECT_EQ(hosted.waitForExit(milliseconds(1000)), 0);
         EXPECT_EQ(hosted.errorOutput(), "");
     }
 }

@@ -42,6 +42,7 @@ protected:
 
     void TearDown() override {
         killProcess(saver);
+        killProcess(manager);
         stopVirtualScreen(screen);
     }
 
@@ -121,6 +122,24 @@ protected:
         }
     }
 
+    // Whether within the time every monitor shows a lit relief and nothing
+    // of the desktop (a panel, a cropped or shrunk window) beside it: the
+    // last screenshot taken before the time is up is judged (judging is
+    // slow under the sanitizers, taking one is not).
+    bool coveredWithin(const std::vector<MonitorArea>& areas, std::chrono::milliseconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        RgbImage shot = captureScreen(screen);
+        while (std::chrono::steady_clock::now() + 60ms < deadline) {
+            std::this_thread::sleep_for(50ms);
+            shot = captureScreen(screen);
+        }
+        for (const MonitorArea& area : areas) {
+            const FrameView view = examineFrame(cropToMonitor(shot, area), palette, shownRectangle);
+            if (view.foreignPixels != 0 || view.distinctColours <= 60) return false;
+        }
+        return true;
+    }
+
     void expectAKeyEndsItWithZero() {
         const auto pressed = std::chrono::steady_clock::now();
         ASSERT_TRUE(xdotool({"key", "space"}));
@@ -132,6 +151,7 @@ protected:
 
     VirtualScreen screen;
     ChildProcess saver;
+    ChildProcess manager;
     std::vector<MonitorArea> monitors;
     std::set<std::uint32_t> palette;
     std::string logDir;
@@ -218,6 +238,46 @@ TEST_F(SaverOnMonitors, AScreenResizedWhileItRunsIsCoveredAtItsNewSize) {
     ASSERT_EQ(two.size(), 2u);
     ASSERT_FALSE(waitForExit(saver, 1000ms).has_value()) << "ended when a monitor was added";
     expectMovingFrames(two, "resized-two.png");
+    expectAKeyEndsItWithZero();
+}
+
+// The same under a window manager (icewm, with its taskbar): `xrandr -s`,
+// another mode, and then the manager killed, which lets the window go at
+// the size it had before the manager made it full screen. After each the
+// whole screen is covered at its new size within a second.
+TEST_F(SaverOnMonitors, AScreenResizedUnderAWindowManagerIsCoveredAtItsNewSize) {
+    const std::string icewm = "/usr/bin/icewm";
+    if (!std::filesystem::exists(icewm)) GTEST_SKIP() << "icewm is not installed";
+    ASSERT_TRUE(xrandr({"--newmode", "m1024", "63.50", "1024", "1072", "1176", "1328", "768",
+                        "771", "775", "798", "-hsync", "+vsync"}));
+    ASSERT_TRUE(xrandr({"--newmode", "m1920", "148.50", "1920", "2008", "2052", "2200", "1080",
+                        "1084", "1089", "1125", "+hsync", "+vsync"}));
+    ASSERT_TRUE(xrandr({"--addmode", "DUMMY0", "m1024"}));
+    ASSERT_TRUE(xrandr({"--addmode", "DUMMY0", "m1920"}));
+    ASSERT_TRUE(xrandr({"--output", "DUMMY1", "--off"}));
+    manager = startProcess({icewm}, {"DISPLAY=" + screen.name, "HOME=" + logDir},
+                           log("icewm.log"));
+    const auto started = std::chrono::steady_clock::now() + 10s;
+    while (!tool("/bin/sh", {"-c", "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'"}))
+        ASSERT_LT(std::chrono::steady_clock::now(), started) << "icewm did not start";
+    ASSERT_TRUE(startSaverWithPointerAt(200, 200)) << "not drawing on the monitor";
+    ASSERT_TRUE(coveredWithin(activeMonitors(screen), 3s)) << "not full screen under icewm";
+    const std::vector<std::vector<std::string>> changes = {
+        {"-s", "1024x768"}, {"--output", "DUMMY0", "--mode", "m1920", "--fb", "1920x1080"}};
+    for (const std::vector<std::string>& change : changes) {
+        SCOPED_TRACE(change[1]);
+        ASSERT_TRUE(xrandr(change));
+        const std::vector<MonitorArea> now = activeMonitors(screen);
+        ASSERT_EQ(now.size(), 1u);
+        EXPECT_TRUE(coveredWithin(now, 1000ms)) << "not covered within a second";
+        expectMovingFrames(now, "icewm-" + change[1] + ".png");
+        ASSERT_TRUE(isRunning(saver)) << "ended when the screen changed";
+    }
+    killProcess(manager);
+    const std::vector<MonitorArea> now = activeMonitors(screen);
+    EXPECT_TRUE(coveredWithin(now, 1000ms)) << "not covered within a second of icewm's end";
+    ASSERT_FALSE(waitForExit(saver, 1000ms).has_value()) << "ended when icewm ended";
+    expectMovingFrames(now, "icewm-killed.png");
     expectAKeyEndsItWithZero();
 }
 
