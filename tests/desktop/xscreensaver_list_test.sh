@@ -151,6 +151,8 @@ printf 'programs: maze --root \\n\n' >"$file"
 chmod 444 "$file"
 refused "a 0444 file" run add
 [[ "$said" == *read-only* ]] || fail "a 0444 file: $said"
+# Nothing to change there: nothing to refuse.
+[[ "$(run remove 2>&1)" == "Marevo is not listed in "* ]] || fail "remove on a 0444 file without Marevo"
 
 # Full and read-only file systems need a mount of their own (root).
 fresh
