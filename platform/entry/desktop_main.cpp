@@ -1,11 +1,12 @@
 // main of the Linux desktop saver. A saver daemon's window arguments
 // (--root, --window-id) make it draw in that window instead of its own; they
 // are taken out before the saver sees its command line. A window that cannot
-// be used ends the program with one line and exit code 2. --help, -h and
-// --version only print, as every command does on Linux (the Windows run
-// modes are the saver's own).
+// be used ends the program with one line and exit code 2, as an option it
+// does not know and a MAREVO_DESKTOP naming no host do, before any window.
+// --help, -h and --version only print, as every command does on Linux (the
+// Windows run modes, dashed forms included, are the saver's own).
+#include "common/shown_text.h"
 #include "marevo_version.h"
-#include "platform/desktop/desktop_end.h"
 #include "platform/desktop/first_frame_stamp.h"
 #include "platform/desktop/resource_shortage.h"
 #include "platform/desktop/say.h"
@@ -67,6 +68,10 @@ bool printedInformation(int argc, char** argv) {
     return false;
 }
 
+// A command line or a setting the saver cannot take: one line saying which,
+// before any window.
+constexpr int wrongUseStatus = 2;
+
 // Memory that cannot be had ends the program with the true reason, wherever
 // it was asked for, instead of an abort on an uncaught std::bad_alloc.
 void outOfMemory() { platform::desktop::endOutOf("memory"); }
@@ -83,7 +88,18 @@ int main(int argc, char** argv) {
         {argv + 1, argv + argc}, options.daemonWindow ? options.daemonWindow->c_str() : nullptr);
     if (!arguments.problem.empty()) {
         platform::desktop::say("%s", arguments.problem.c_str());
-        return platform::desktop::desktopLostStatus;
+        return wrongUseStatus;
+    }
+    if (const std::optional<std::string> unknown = platform::entry::unknownOption(arguments.rest)) {
+        platform::desktop::say("unknown option %s (see marevo --help)",
+                               shownText(*unknown).c_str());
+        return wrongUseStatus;
+    }
+    if (!options.desktop.empty() && !platform::entry::namesHost(options.desktop)) {
+        platform::desktop::say("MAREVO_DESKTOP=%s is not a desktop: use %s, or leave it unset",
+                               shownText(options.desktop).c_str(),
+                               platform::entry::desktopNames().c_str());
+        return wrongUseStatus;
     }
     options.window = arguments.window;
     options.rootWindow = arguments.rootWindow;

@@ -28,6 +28,19 @@ Host* chosen = nullptr;
 
 std::span<const HostRow> hostTable() { return rows; }
 
+std::string desktopNames() {
+    std::string names;
+    for (const HostRow& row : rows)
+        if (row.name) names += (names.empty() ? "" : " or ") + std::string(row.name);
+    return names;
+}
+
+bool namesHost(const std::string& desktop) {
+    for (const HostRow& row : rows)
+        if (row.name && desktop == row.name) return true;
+    return false;
+}
+
 const HostRow& chosenRow(const DesktopOptions& options) {
     const HostRow* named = nullptr;
     for (const HostRow& row : rows)

@@ -24,6 +24,11 @@ struct HostRow {
 // on X. MAREVO_DESKTOP=x11 keeps to X.
 std::span<const HostRow> hostTable();
 
+// The names MAREVO_DESKTOP may give, in the table's order ("wayland or
+// x11"), and whether it gives one of them.
+std::string desktopNames();
+bool namesHost(const std::string& desktop);
+
 // The row that the options choose.
 const HostRow& chosenRow(const DesktopOptions& options);
 

@@ -20,7 +20,23 @@ int digitValue(char c, int base) {
     return value < base ? value : -1;
 }
 
+// The saver's rule ends a token at a blank or a colon.
+bool isSaverForm(const std::string& argument) {
+    const std::size_t end = argument.find_first_of(" :");
+    const std::string token = argument.substr(0, end);
+    if (token.size() != 2 || token[0] != '-') return false;
+    const char letter = token[1];
+    return letter == 's' || letter == 'S' || letter == 'c' || letter == 'C' || letter == 'p' ||
+           letter == 'P';
+}
+
 }  // namespace
+
+std::optional<std::string> unknownOption(const std::vector<std::string>& rest) {
+    for (const std::string& argument : rest)
+        if (!argument.empty() && argument[0] == '-' && !isSaverForm(argument)) return argument;
+    return std::nullopt;
+}
 
 std::optional<unsigned long> parseWindowId(std::string_view text) {
     int base = 10;

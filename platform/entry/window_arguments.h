@@ -25,6 +25,13 @@ struct WindowArguments {
 WindowArguments takeWindowArguments(const std::vector<std::string>& arguments,
                                     const char* environmentWindow);
 
+// The first argument left that is an option the saver does not know: one
+// that starts with "-" and is none of the screen-saver forms "-s", "-c" and
+// "-p" (any case, with or without ":" and a window after it, as the
+// saver's own rule reads them). The forms with "/" and other words keep the
+// saver's rule. None when there is no such argument.
+std::optional<std::string> unknownOption(const std::vector<std::string>& rest);
+
 // "0x60000A" or "4194305"; none for anything else (signs, blanks, other
 // bases, trailing text, zero, values beyond 32 bits).
 std::optional<unsigned long> parseWindowId(std::string_view text);

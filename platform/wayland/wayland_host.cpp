@@ -148,6 +148,11 @@ private:
 }  // namespace
 
 MadeHost makeWaylandHost(const desktop::DesktopOptions& options) {
+    if (options.waylandDisplay.empty() && options.waylandSocket.empty())
+        return {
+            "no Wayland desktop to show on: neither WAYLAND_DISPLAY nor WAYLAND_SOCKET is set "
+            "(MAREVO_DESKTOP=wayland)",
+            0};
     chooseScaling(options.scaling);
     return {std::make_unique<WaylandHost>(options.waylandDisplay, options.waylandSocket)};
 }

@@ -58,9 +58,12 @@ protected:
     std::unique_ptr<Child> program;
 };
 
+// In every form the saver's own rule takes, the dashed ones too.
 TEST_F(SaverOnDesktop, ConfigurationAndPreviewRequestsEndWithOneAndNoWindow) {
     for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"/c"}, std::vector<std::string>{"/p", "1"}}) {
+         {std::vector<std::string>{"/c"}, std::vector<std::string>{"/p", "1"},
+          std::vector<std::string>{"-c"}, std::vector<std::string>{"-P", "1"},
+          std::vector<std::string>{"/C:1234"}, std::vector<std::string>{"-c:1234"}}) {
         SCOPED_TRACE(arguments[0]);
         screen = std::make_unique<XvfbScreen>(640, 480);
         ASSERT_TRUE(screen->running());
@@ -69,6 +72,44 @@ TEST_F(SaverOnDesktop, ConfigurationAndPreviewRequestsEndWithOneAndNoWindow) {
         command.insert(command.end(), arguments.begin(), arguments.end());
         Child request(command, screen->display(), saverEnvironment());
         EXPECT_EQ(request.waitForExit(milliseconds(2000)), 1);
+        EXPECT_EQ(windows.windowsCreated(), 0);
+    }
+}
+
+// An option it does not know, or a desktop setting that names none, is
+// said in one line naming it, and ends it with 2 before any window: a typo
+// never starts the saver full screen.
+TEST_F(SaverOnDesktop, AnUnknownOptionOrDesktopSaysWhichInOneLineAndEndsWithTwo) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::vector<std::string> environment;
+        std::string said;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, {}, "marevo: unknown option \"--bogus\" (see marevo --help)\n"},
+        {{"--hlep"}, {}, "marevo: unknown option \"--hlep\" (see marevo --help)\n"},
+        {{"/s", "-x"}, {}, "marevo: unknown option \"-x\" (see marevo --help)\n"},
+        {{"--root", "--verbose"}, {}, "marevo: unknown option \"--verbose\" (see marevo --help)\n"},
+        {{"--a\nb"}, {}, "marevo: unknown option \"--a\\x0ab\" (see marevo --help)\n"},
+        {{},
+         {"MAREVO_DESKTOP=bogus"},
+         "marevo: MAREVO_DESKTOP=\"bogus\" is not a desktop: use wayland or x11, or leave it "
+         "unset\n"},
+        {{"--root"},
+         {"MAREVO_DESKTOP=X11"},
+         "marevo: MAREVO_DESKTOP=\"X11\" is not a desktop: use wayland or x11, or leave it "
+         "unset\n"},
+    };
+    screen = std::make_unique<XvfbScreen>(640, 480);
+    ASSERT_TRUE(screen->running());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        WindowWatch windows(*screen);
+        std::vector<std::string> command{saver};
+        command.insert(command.end(), c.arguments.begin(), c.arguments.end());
+        Child run(command, screen->display(), saverEnvironment(c.environment));
+        EXPECT_EQ(run.waitForExit(milliseconds(3000)), 2);
+        EXPECT_EQ(run.errorOutput(), c.said);
         EXPECT_EQ(windows.windowsCreated(), 0);
     }
 }
@@ -106,6 +147,14 @@ TEST_F(SaverOnDesktop, WithoutAReachableDesktopSaysWhyInOneLineAndEndsWithZero) 
         {"",
          {"WAYLAND_DISPLAY=marevo-none", "XDG_RUNTIME_DIR=/nonexistent", "MAREVO_DESKTOP=x11"},
          "marevo: no X desktop to show on: DISPLAY is not set (MAREVO_DESKTOP=x11)\n"},
+        // And Wayland where it is asked for, also where DISPLAY is set.
+        {":65500",
+         {"XDG_RUNTIME_DIR", "MAREVO_DESKTOP=wayland"},
+         "marevo: no Wayland desktop to show on: neither WAYLAND_DISPLAY nor WAYLAND_SOCKET is set "
+         "(MAREVO_DESKTOP=wayland)\n"},
+        {":65500",
+         {"WAYLAND_DISPLAY=marevo-none", "XDG_RUNTIME_DIR=/nonexistent", "MAREVO_DESKTOP=wayland"},
+         "marevo: cannot connect to Wayland display marevo-none\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.said);

@@ -59,6 +59,40 @@ TEST(WindowArguments, RootTakesTheEnvironmentsWindowOrTheRootWindowAndWindowIdWi
     }
 }
 
+// Options it does not know are refused; the screen-saver forms keep the
+// saver's own rule, and what is not an option is the saver's too.
+TEST(WindowArguments, AnUnknownOptionIsTheFirstDashedArgumentNotTheSaversOwn) {
+    const std::pair<std::vector<std::string>, std::optional<std::string>> cases[] = {
+        {{}, std::nullopt},
+        {{"/s"}, std::nullopt},
+        {{"/c:1234"}, std::nullopt},
+        {{"/p", "1234"}, std::nullopt},
+        {{"-s"}, std::nullopt},
+        {{"-S"}, std::nullopt},
+        {{"-c"}, std::nullopt},
+        {{"-C:1234"}, std::nullopt},
+        {{"-p", "1234"}, std::nullopt},
+        {{"-p 1234"}, std::nullopt},  // one argument, as a shell's quotes make it
+        {{"c"}, std::nullopt},
+        {{"::/p"}, std::nullopt},
+        {{"/CONFIG"}, std::nullopt},
+        {{"anything"}, std::nullopt},
+        {{"--bogus"}, "--bogus"},
+        {{"--hlep"}, "--hlep"},
+        {{"/s", "--bogus"}, "--bogus"},
+        {{"-x"}, "-x"},
+        {{"-sc"}, "-sc"},
+        {{"-s1"}, "-s1"},
+        {{"-"}, "-"},
+        {{"--"}, "--"},
+        {{"-config"}, "-config"},
+        {{"--c"}, "--c"},
+        {{"/s", "-q", "--also"}, "-q"},
+    };
+    for (const auto& [arguments, unknown] : cases)
+        EXPECT_EQ(unknownOption(arguments), unknown) << testing::PrintToString(arguments);
+}
+
 // The problem is printed as one line: what a hostile or broken caller put in
 // the id (newlines, a terminal's escape sequences, megabytes of text) must
 // not reach the terminal as it stands.
