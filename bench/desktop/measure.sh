@@ -20,8 +20,13 @@
 #   - where perf is installed: the share of marevo's own CPU spent outside
 #     the renderer (the host: conversion, presenting, events), from a
 #     separate profiled run after the rounds.
-# Medians over the rounds are printed per screen size, with the ratio of the
-# totals (marevo / bumps).
+#   - the floor: bench/desktop/floor_client.cpp (marevo-floor-x) in the same
+#     rounds, a client that hands the same server a precomputed frame of the
+#     same size, half of it changing, packed as marevo packs its parts, one
+#     wake-up a frame: what showing such frames costs at the least.
+# Medians over the rounds are printed per screen size, with the ratios of the
+# totals (marevo / bumps, marevo / floor). The rounds alternate their order
+# (marevo, bumps, floor, then floor, bumps, marevo, ...).
 # With --hosted every round also runs the saver as a saver daemon starts it,
 # drawing in a window it is handed (--window-id; here the screen's root
 # window, a window of the screen's size) instead of its own; keys are then
@@ -31,15 +36,17 @@
 # of presenting named (MAREVO_PRESENT: the X server scales, or the saver
 # does), beside its own choice, so that the ways compare in the same rounds.
 #
-# Usage: bench/desktop/measure.sh [--program PATH] [--sizes "WxH WxH"]
+# Usage: bench/desktop/measure.sh [--program PATH] [--floor PATH] [--sizes "WxH WxH"]
 #                                 [--seconds N] [--rounds N] [--hosted]
 #                                 [--presents "server surface"]
 # Needs Xvfb, xdotool, strace, xscreensaver-data-extra and (for --hosted)
-# xwininfo (installed when missing). Build first: cmake --build build/native --target marevo
+# xwininfo (installed when missing). Build first:
+# cmake --build build/native --target marevo marevo-floor-x
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 program="$root/build/native/marevo"
+floor="$root/build/native/bench/marevo-floor-x"
 sizes="1024x768 1280x720 1920x1080"
 seconds=10
 rounds=3
@@ -48,16 +55,18 @@ presents=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --program) program="$2"; shift 2 ;;
+    --floor) floor="$2"; shift 2 ;;
     --sizes) sizes="$2"; shift 2 ;;
     --seconds) seconds="$2"; shift 2 ;;
     --rounds) rounds="$2"; shift 2 ;;
     --hosted) hosted=1; shift ;;
     --presents) presents="$2"; shift 2 ;;
-    *) echo "usage: $0 [--program PATH] [--sizes \"WxH ...\"] [--seconds N] [--rounds N] [--hosted] [--presents \"server surface\"]" >&2
+    *) echo "usage: $0 [--program PATH] [--floor PATH] [--sizes \"WxH ...\"] [--seconds N] [--rounds N] [--hosted] [--presents \"server surface\"]" >&2
        exit 2 ;;
   esac
 done
 [ -x "$program" ] || { echo "no saver at $program (build the marevo target first)" >&2; exit 1; }
+[ -x "$floor" ] || { echo "no floor client at $floor (build marevo-floor-x first)" >&2; exit 1; }
 bash "$root/scripts/install-deps.sh" xvfb xdotool strace xscreensaver-data-extra
 [ -z "$hosted" ] || bash "$root/scripts/install-deps.sh" x11-utils
 bumps=/usr/libexec/xscreensaver/bumps
@@ -182,6 +191,19 @@ run_bumps() {
   stop "$xvfb_pid"
 }
 
+run_floor() {
+  local size=$1 tag=$2 pid
+  start_xvfb "$size"
+  DISPLAY="$display" "$floor" &
+  pid=$!
+  pids+=("$pid")
+  sleep 1
+  kill -0 "$pid" 2>/dev/null || { echo "the floor client ended early" >&2; exit 1; }
+  measure_cpu "$pid" "$work/floor-$tag"
+  stop "$pid"
+  stop "$xvfb_pid"
+}
+
 # The share of marevo's own CPU outside renderFrame, from perf samples.
 host_share() {
   local size=$1 pid
@@ -231,12 +253,17 @@ for size in $sizes; do
   run_marevo "$size" "$tag-probe"
   rate=$(cat "$work/marevo-$tag-probe-fps")
   read -r delay bumps_fps < <(calibrate_bumps "$size" "$rate")
+  runs=("run_marevo $size $tag")
+  [ -z "$hosted" ] || runs+=("run_marevo $size $tag-hosted hosted")
+  for present in $presents; do runs+=("run_marevo $size $tag-$present '' $present"); done
+  runs+=("run_bumps $size $tag $delay" "run_floor $size $tag")
   for round in $(seq "$rounds"); do
     echo "== $size: round $round of $rounds" >&2
-    run_marevo "$size" "$tag"
-    [ -z "$hosted" ] || run_marevo "$size" "$tag-hosted" hosted
-    for present in $presents; do run_marevo "$size" "$tag-$present" "" "$present"; done
-    run_bumps "$size" "$tag" "$delay"
+    if [ $((round % 2)) -eq 1 ]; then
+      for ((i = 0; i < ${#runs[@]}; ++i)); do eval "${runs[$i]}"; done
+    else
+      for ((i = ${#runs[@]} - 1; i >= 0; --i)); do eval "${runs[$i]}"; done
+    fi
   done
   host=$(host_share "$size")
   m_fps=$(median < "$work/marevo-$tag-fps")
@@ -247,9 +274,13 @@ for size in $sizes; do
   b_own=$(cut -d' ' -f1 "$work/bumps-$tag" | median)
   b_x=$(cut -d' ' -f2 "$work/bumps-$tag" | median)
   b_wake=$(cut -d' ' -f3 "$work/bumps-$tag" | median)
+  f_own=$(cut -d' ' -f1 "$work/floor-$tag" | median)
+  f_x=$(cut -d' ' -f2 "$work/floor-$tag" | median)
+  f_wake=$(cut -d' ' -f3 "$work/floor-$tag" | median)
   awk -v size="$size" -v rounds="$rounds" -v seconds="$seconds" -v m_own="$m_own" -v m_x="$m_x" \
       -v b_own="$b_own" -v b_x="$b_x" -v delay="$delay" -v b_fps="$bumps_fps" \
       -v m_wake="$m_wake" -v b_wake="$b_wake" -v calls="$calls" -v failed="$failed" \
+      -v f_own="$f_own" -v f_x="$f_x" -v f_wake="$f_wake" -v rows_f="$(tr '\n' ';' < "$work/floor-$tag")" \
       -v top_calls="$top_calls" \
       -v m_fps="$m_fps" -v first="$(median < "$work/marevo-$tag-first")" \
       -v memory="$(median < "$work/marevo-$tag-memory")" -v host="$host" \
@@ -266,13 +297,16 @@ for size in $sizes; do
     else
       printf "  %-8s %6d %8.2f %8.2f %8.2f %8.2f   (-delay %d)\n", "bumps", b_fps, b_own, b_x,
              b_own + b_x, b_wake / b_fps, delay
+    printf "  %-8s %6d %8.2f %8.2f %8.2f %8.2f   (half of a frame changing, nothing drawn)\n", "floor",
+           60, f_own, f_x, f_own + f_x, f_wake / 60
     printf "  ratio marevo / bumps: own %.2f, X %.2f, total %.2f\n", m_own / b_own, m_x / b_x,
            (m_own + m_x) / (b_own + b_x)
+    printf "  ratio marevo / floor: X %.2f, total %.2f\n", m_x / f_x, (m_own + m_x) / (f_own + f_x)
     printf "  marevo: time to first frame %.0f ms, peak memory %.1f MiB, host part of its own CPU %s%%\n",
            first, memory, host
     printf "  marevo: %s system calls a frame, %s of them failed; most: %s (per frame/failed)\n",
            calls, failed, top_calls
-    printf "  rounds (own%% X%% wake-ups/s): marevo %s bumps %s\n", rows_m, rows_b
+    printf "  rounds (own%% X%% wake-ups/s): marevo %s bumps %s floor %s\n", rows_m, rows_b, rows_f
   }'
   if [ -n "$hosted" ]; then
     h_own=$(cut -d' ' -f1 "$work/marevo-$tag-hosted" | median)
