@@ -8,61 +8,61 @@ namespace platform::wayland {
 namespace {
 
 // As long as the X host lets the desktop keep the focus from the saver.
-constexpr std::int64_t kLongestLossMs = 1500;
-
-int keyboards = 0;
-int focusedKeyboards = 0;
-bool everFocused = false;  // a desktop without keyboards never focuses at all
-int notFullScreen = 0;
-std::int64_t lostSinceMs = -1;  // -1: held
-
-void follow() {
-    const bool lost = (everFocused && keyboards > 0 && focusedKeyboards == 0) || notFullScreen > 0;
-    if (!lost)
-        lostSinceMs = -1;
-    else if (lostSinceMs < 0)
-        lostSinceMs = desktop::monotonicMilliseconds();
-}
+constexpr std::int64_t longestLossMs = 1500;
 
 }  // namespace
 
-void keyboardAdded() {
-    ++keyboards;
+void DesktopHold::follow() {
+    const bool lost =
+        (everFocused_ && keyboards_ > 0 && focusedKeyboards_ == 0) || notFullScreen_ > 0;
+    if (!lost)
+        lostSinceMs_ = -1;
+    else if (lostSinceMs_ < 0)
+        lostSinceMs_ = desktop::monotonicMilliseconds();
+}
+
+void DesktopHold::keyboardAdded() {
+    ++keyboards_;
     follow();
 }
 
-void keyboardRemoved(bool focused) {
-    keyboards = std::max(0, keyboards - 1);
-    if (focused) focusedKeyboards = std::max(0, focusedKeyboards - 1);
+void DesktopHold::keyboardRemoved(bool focused) {
+    keyboards_ = std::max(0, keyboards_ - 1);
+    if (focused) focusedKeyboards_ = std::max(0, focusedKeyboards_ - 1);
     follow();
 }
 
-void keyboardFocusCame() {
-    ++focusedKeyboards;
-    everFocused = true;
+void DesktopHold::keyboardFocusCame() {
+    ++focusedKeyboards_;
+    everFocused_ = true;
     follow();
 }
 
-void keyboardFocusLeft() {
-    focusedKeyboards = std::max(0, focusedKeyboards - 1);
+void DesktopHold::keyboardFocusLeft() {
+    focusedKeyboards_ = std::max(0, focusedKeyboards_ - 1);
     follow();
 }
 
-void surfacesNotFullScreen(int count) {
-    notFullScreen = count;
+void DesktopHold::surfaceLeftFullScreen() {
+    ++notFullScreen_;
     follow();
 }
 
-std::int64_t holdLeftMs() {
-    if (lostSinceMs < 0) return -1;
+void DesktopHold::surfaceBackInFullScreen() {
+    notFullScreen_ = std::max(0, notFullScreen_ - 1);
+    follow();
+}
+
+std::int64_t DesktopHold::leftMs() const {
+    if (lostSinceMs_ < 0) return -1;
     return std::max<std::int64_t>(0,
-                                  lostSinceMs + kLongestLossMs - desktop::monotonicMilliseconds());
+                                  lostSinceMs_ + longestLossMs - desktop::monotonicMilliseconds());
 }
 
-void releaseHold() {
-    everFocused = false;
-    notFullScreen = 0;
-    lostSinceMs = -1;
+void DesktopHold::release() {
+    everFocused_ = false;
+    notFullScreen_ = 0;
+    lostSinceMs_ = -1;
 }
 
 }  // namespace platform::wayland

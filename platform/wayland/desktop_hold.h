@@ -10,21 +10,34 @@
 
 namespace platform::wayland {
 
-// A keyboard of a seat taken up, or let go (unplugged: no loss); the focus
-// of one came to one of our surfaces, or left them.
-void keyboardAdded();
-void keyboardRemoved(bool focused);
-void keyboardFocusCame();
-void keyboardFocusLeft();
+class DesktopHold {
+public:
+    // A keyboard of a seat taken up, or let go (unplugged: no loss); the
+    // focus of one came to one of our surfaces, or left them.
+    void keyboardAdded();
+    void keyboardRemoved(bool focused);
+    void keyboardFocusCame();
+    void keyboardFocusLeft();
 
-// How many of our surfaces are not full screen, though they were.
-void surfacesNotFullScreen(int count);
+    // A surface of ours that was full screen is no longer, or is again.
+    void surfaceLeftFullScreen();
+    void surfaceBackInFullScreen();
 
-// Milliseconds left until the saver is to end (-1: the hold is kept); 0
-// once the moment is over.
-std::int64_t holdLeftMs();
+    // Milliseconds left until the saver is to end (-1: the hold is kept);
+    // 0 once the moment is over.
+    std::int64_t leftMs() const;
 
-// Forgets a loss (the saver's surfaces are all gone).
-void releaseHold();
+    // Forgets a loss (the saver's surfaces are all gone, or it ends).
+    void release();
+
+private:
+    void follow();
+
+    int keyboards_ = 0;
+    int focusedKeyboards_ = 0;
+    bool everFocused_ = false;  // a desktop without keyboards never focuses at all
+    int notFullScreen_ = 0;
+    std::int64_t lostSinceMs_ = -1;  // -1: held
+};
 
 }  // namespace platform::wayland

@@ -5,16 +5,12 @@
 #include "platform/desktop/say.h"
 #include "platform/host/input.h"
 #include "platform/host/layer_control.h"
-#include "platform/wayland/connection.h"
-#include "platform/wayland/output_screens.h"
-#include "platform/wayland/seat_input.h"
+#include "platform/wayland/client.h"
 
 #include <poll.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <string>
 
 namespace platform::wayland {
 namespace {
@@ -22,57 +18,65 @@ namespace {
 // The longest wait for the compositor's frame callback: a surface it does
 // not show gets none, and the saver then renders a frame this seldom
 // (drawing none) rather than spin.
-constexpr int kLongestFrameWaitMs = 1000;
+constexpr int longestFrameWaitMs = 1000;
 
+class WaylandHost;
+
+// The host whose surfaces close as the program exits: what the exit
+// handler (a C callback) reaches. The host itself lives on until the end.
+WaylandHost* exiting = nullptr;
+
+// It owns the one Client, made on the first question.
 class WaylandHost final : public Host {
 public:
-    WaylandHost(std::string displayName, std::string handedSocket)
-        : name_(std::move(displayName)), handedSocket_(std::move(handedSocket)) {}
+    explicit WaylandHost(Settings settings) : settings_(std::move(settings)) {}
 
     // No display where the compositor cannot be reached: the layer then
     // refuses windows, and the program ends without showing anything.
-    int displayCount() override { return connected() ? wayland::displayCount() : 0; }
+    int displayCount() override { return connected() ? client_->displayCount() : 0; }
 
-    DisplayMode desktopMode(int display) override { return modeOfDisplay(display); }
+    DisplayMode desktopMode(int display) override {
+        return client_ ? client_->modeOfDisplay(display) : DisplayMode{640, 480, 32, 60};
+    }
 
     // The output keeps its mode: the frame is scaled onto it.
     bool setDisplayMode(int, const DisplayMode&) override { return true; }
 
     void openDeviceWindow(int display) override {
-        if (connected()) openScreen(display, programTitle());
+        if (connected()) client_->openScreen(display, programTitle());
     }
     void closeDeviceWindow(int display) override {
-        if (connected()) closeScreen(display);
+        if (connected()) client_->closeScreen(display);
     }
 
     void present(int display, const DisplayFrame& frame) override {
-        if (connected() && presentFrame(display, frame)) desktop::noteFrameShown();
+        if (connected() && client_->present(display, frame)) desktop::noteFrameShown();
     }
 
     // Each display's frame is kept apart from the surfaces that show it.
     bool keepsFrames(int display) override {
-        return connected() && display >= 0 && display < wayland::displayCount();
+        return connected() && display >= 0 && display < client_->displayCount();
     }
     void readFrame(int display, const RECT& area, BYTE* pixels, LONG pitch) override {
-        wayland::readFrame(display, area, pixels, pitch);
+        if (client_) client_->readFrame(display, area, pixels, pitch);
     }
 
     // The compositor's frame callback is the vertical blank. Input read on
     // the way ends the wait, so that the saver sees it before the next frame.
     void waitForVerticalBlank(int display) override {
         if (!connected()) return;
-        const std::int64_t deadline = desktop::monotonicMilliseconds() + kLongestFrameWaitMs;
+        const std::int64_t deadline = desktop::monotonicMilliseconds() + longestFrameWaitMs;
         const std::uint64_t taken = input::eventsTaken();
         for (;;) {
-            if (readyForFrame(display) || input::eventsTaken() != taken) return;
+            if (client_->readyForFrame(display) || input::eventsTaken() != taken) return;
             const std::int64_t left = deadline - desktop::monotonicMilliseconds();
             if (left <= 0) return;
-            dispatch(static_cast<int>(left));
+            client_->dispatch(static_cast<int>(left));
         }
     }
 
     void pollInput() override {
-        if (connected()) dispatch(0);
+        if (connected()) client_->dispatch(0);
     }
 
     // Without a compositor nothing will ever arrive: the program is asked
@@ -83,7 +87,7 @@ public:
             return;
         }
         const std::uint64_t taken = input::eventsTaken();
-        while (input::eventsTaken() == taken) dispatch(-1);
+        while (input::eventsTaken() == taken) client_->dispatch(-1);
     }
 
     DWORD milliseconds() override { return desktop::milliseconds(); }
@@ -95,7 +99,7 @@ public:
         for (std::int64_t left = milliseconds; left > 0;
              left = deadline - desktop::monotonicMilliseconds()) {
             if (connected())
-                dispatch(static_cast<int>(left));
+                client_->dispatch(static_cast<int>(left));
             else
                 poll(nullptr, 0, static_cast<int>(left));
         }
@@ -122,27 +126,23 @@ private:
     bool connected() {
         if (!tried_) {
             tried_ = true;
-            connected_ = connect(name_, handedSocket_);
-            if (connected_) {
-                fixDisplays();
-                if (wayland::displayCount() == 0)
-                    desktop::say("Wayland display %s has no outputs",
-                                 handedSocket_.empty() ? name_.c_str() : "of WAYLAND_SOCKET");
+            client_ = Client::connect(settings_);
+            if (client_) {
+                exiting = this;
                 std::atexit(shutDown);
             }
         }
-        return connected_;
+        return client_ != nullptr;
     }
 
     static void shutDown() {
         desktop::reportFramesShown();
-        closeAllScreens();
+        if (exiting) exiting->client_->closeAllScreens();
     }
 
-    std::string name_;
-    std::string handedSocket_;
+    Settings settings_;
     bool tried_ = false;
-    bool connected_ = false;
+    std::unique_ptr<Client> client_;
 };
 
 }  // namespace
@@ -153,8 +153,8 @@ MadeHost makeWaylandHost(const desktop::DesktopOptions& options) {
             "no Wayland desktop to show on: neither WAYLAND_DISPLAY nor WAYLAND_SOCKET is set "
             "(MAREVO_DESKTOP=wayland)",
             0};
-    chooseScaling(options.scaling);
-    return {std::make_unique<WaylandHost>(options.waylandDisplay, options.waylandSocket)};
+    return {std::make_unique<WaylandHost>(
+        Settings{options.waylandDisplay, options.waylandSocket, options.scaling})};
 }
 
 }  // namespace platform::wayland

@@ -1,35 +1,22 @@
-#include "platform/wayland/seat_input.h"
+#include "platform/wayland/seats.h"
 
 #include "platform/evdev/evdev_keys.h"
 #include "platform/host/input.h"
 #include "platform/wayland/desktop_hold.h"
-#include "platform/wayland/output_screens.h"
+#include "platform/wayland/screens.h"
 
 #include <linux/input-event-codes.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <memory>
 #include <utility>
-#include <vector>
 
 namespace platform::wayland {
 namespace {
 
-struct Seat {
-    std::uint32_t global = 0;
-    wl_seat* seat = nullptr;
-    wl_keyboard* keyboard = nullptr;
-    wl_pointer* pointer = nullptr;
-    wl_surface* pointerSurface = nullptr;  // the surface of ours under the pointer
-    bool keyboardFocused = false;          // on one of our surfaces
-    int altKeysHeld = 0;
-};
-
-std::vector<std::unique_ptr<Seat>> seats;
-
 void reportPointer(Seat& seat, wl_fixed_t x, wl_fixed_t y) {
-    if (auto place = placeOf(seat.pointerSurface, wl_fixed_to_double(x), wl_fixed_to_double(y)))
+    if (auto place = seat.seats->screens.placeOf(seat.pointerSurface, wl_fixed_to_double(x),
+                                                 wl_fixed_to_double(y)))
         input::mouseMove(place->x, place->y);
 }
 
@@ -54,7 +41,8 @@ void pointerMotion(void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixe
 
 void pointerButton(void* data, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t button,
                    std::uint32_t state) {
-    if (!static_cast<Seat*>(data)->pointerSurface) return;
+    auto* seat = static_cast<Seat*>(data);
+    if (!seat->pointerSurface) return;
     const bool pressed = state == WL_POINTER_BUTTON_STATE_PRESSED;
     switch (button) {
         case BTN_LEFT:
@@ -72,9 +60,8 @@ void pointerButton(void* data, wl_pointer*, std::uint32_t, std::uint32_t, std::u
 }
 
 void pointerAxis(void* data, wl_pointer*, std::uint32_t, std::uint32_t axis, wl_fixed_t value) {
-    if (!static_cast<Seat*>(data)->pointerSurface || axis != WL_POINTER_AXIS_VERTICAL_SCROLL ||
-        value == 0)
-        return;
+    auto* seat = static_cast<Seat*>(data);
+    if (!seat->pointerSurface || axis != WL_POINTER_AXIS_VERTICAL_SCROLL || value == 0) return;
     // Positive is towards the user here, away from the user on the platform.
     input::mouseWheel(value > 0 ? -120 : 120);
 }
@@ -101,7 +88,7 @@ void keyboardEnter(void* data, wl_keyboard*, std::uint32_t, wl_surface*, wl_arra
     auto* seat = static_cast<Seat*>(data);
     if (seat->keyboardFocused) return;
     seat->keyboardFocused = true;
-    keyboardFocusCame();
+    seat->seats->hold.keyboardFocusCame();
 }
 
 void keyboardLeave(void* data, wl_keyboard*, std::uint32_t, wl_surface*) {
@@ -109,7 +96,7 @@ void keyboardLeave(void* data, wl_keyboard*, std::uint32_t, wl_surface*) {
     seat->altKeysHeld = 0;
     if (!seat->keyboardFocused) return;
     seat->keyboardFocused = false;
-    keyboardFocusLeft();
+    seat->seats->hold.keyboardFocusLeft();
 }
 
 void keyboardKey(void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key,
@@ -143,7 +130,7 @@ void releaseKeyboard(Seat& seat) {
         wl_keyboard_destroy(seat.keyboard);
     seat.keyboard = nullptr;
     seat.altKeysHeld = 0;
-    keyboardRemoved(std::exchange(seat.keyboardFocused, false));
+    seat.seats->hold.keyboardRemoved(std::exchange(seat.keyboardFocused, false));
 }
 
 void releasePointer(Seat& seat) {
@@ -163,7 +150,7 @@ void seatCapabilities(void* data, wl_seat* handle, std::uint32_t capabilities) {
     if (keyboard && !seat->keyboard) {
         seat->keyboard = wl_seat_get_keyboard(handle);
         wl_keyboard_add_listener(seat->keyboard, &keyboardListener, seat);
-        keyboardAdded();
+        seat->seats->hold.keyboardAdded();
     } else if (!keyboard) {
         releaseKeyboard(*seat);
     }
@@ -179,32 +166,40 @@ void seatName(void*, wl_seat*, const char*) {}
 
 const wl_seat_listener seatListener{seatCapabilities, seatName};
 
-}  // namespace
-
-void addSeat(std::uint32_t global, wl_seat* handle) {
-    auto seat = std::make_unique<Seat>();
-    seat->global = global;
-    seat->seat = handle;
-    wl_seat_add_listener(handle, &seatListener, seat.get());
-    seats.push_back(std::move(seat));
-}
-
-void removeSeat(std::uint32_t global) {
-    auto found = std::find_if(seats.begin(), seats.end(),
-                              [&](const auto& seat) { return seat->global == global; });
-    if (found == seats.end()) return;
-    Seat& seat = **found;
+void release(Seat& seat) {
     releaseKeyboard(seat);
     releasePointer(seat);
     if (wl_seat_get_version(seat.seat) >= WL_SEAT_RELEASE_SINCE_VERSION)
         wl_seat_release(seat.seat);
     else
         wl_seat_destroy(seat.seat);
-    seats.erase(found);
 }
 
-void forgetSurface(wl_surface* surface) {
-    for (auto& seat : seats)
+}  // namespace
+
+Seats::~Seats() {
+    for (const auto& seat : seats_) release(*seat);
+}
+
+void Seats::add(std::uint32_t global, wl_seat* handle) {
+    auto seat = std::make_unique<Seat>();
+    seat->seats = this;
+    seat->global = global;
+    seat->seat = handle;
+    wl_seat_add_listener(handle, &seatListener, seat.get());
+    seats_.push_back(std::move(seat));
+}
+
+void Seats::remove(std::uint32_t global) {
+    auto found = std::find_if(seats_.begin(), seats_.end(),
+                              [&](const auto& seat) { return seat->global == global; });
+    if (found == seats_.end()) return;
+    release(**found);
+    seats_.erase(found);
+}
+
+void Seats::forgetSurface(wl_surface* surface) {
+    for (auto& seat : seats_)
         if (seat->pointerSurface == surface) seat->pointerSurface = nullptr;
 }
 
