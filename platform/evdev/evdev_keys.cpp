@@ -12,14 +12,14 @@ namespace {
 
 // Rows of the keyboard whose codes run on with the keys: the first code and
 // the keys' virtual-key codes (letters and digits are their characters).
-constexpr std::pair<std::uint32_t, const char*> kRuns[] = {
+constexpr std::pair<std::uint32_t, const char*> keyRuns[] = {
     {KEY_1, "1234567890"},
     {KEY_Q, "QWERTYUIOP"},
     {KEY_A, "ASDFGHJKL"},
     {KEY_Z, "ZXCVBNM"},
 };
 
-constexpr std::pair<std::uint32_t, WPARAM> kSingles[] = {
+constexpr std::pair<std::uint32_t, WPARAM> singleKeys[] = {
     {KEY_ESC, VK_ESCAPE},
     {KEY_MINUS, VK_OEM_MINUS},
     {KEY_EQUAL, VK_OEM_PLUS},
@@ -83,12 +83,12 @@ constexpr std::pair<std::uint32_t, WPARAM> kSingles[] = {
 }  // namespace
 
 WPARAM virtualKeyOf(std::uint32_t code) {
-    for (const auto& [first, keys] : kRuns)
+    for (const auto& [first, keys] : keyRuns)
         for (std::uint32_t i = 0; keys[i] != '\0'; ++i)
             if (code == first + i) return static_cast<WPARAM>(keys[i]);
     // F1..F10 run on too.
     if (code >= KEY_F1 && code <= KEY_F10) return VK_F1 + (code - KEY_F1);
-    for (const auto& [evdev, virtualKey] : kSingles)
+    for (const auto& [evdev, virtualKey] : singleKeys)
         if (code == evdev) return virtualKey;
     return VK_OEM_CLEAR;
 }

@@ -17,8 +17,8 @@ namespace platform::pixels {
 // changed columns closer than the gap joined: about 60 % of the pixels of
 // such a frame in some 70 areas (each area costs the X server a request or
 // the compositor a rectangle, each column a little copying).
-constexpr int kChangedBandRows = 8;
-constexpr int kChangedSpanGap = 32;
+constexpr int changedBandRows = 8;
+constexpr int changedSpanGap = 32;
 
 // Compares the frame's area with `kept` (the frame shown so far), band by
 // band in groups of eight columns from the area's left, copies what differs
@@ -26,12 +26,12 @@ constexpr int kChangedSpanGap = 32;
 // each run of changed groups as one area of the band's rows.
 void keepChangedParts(const std::uint8_t* frame, long framePitch, std::uint8_t* kept,
                       long keptPitch, Area area, ChangedColumns& columns, std::vector<Area>& parts,
-                      int bandRows = kChangedBandRows, int gap = kChangedSpanGap);
+                      int bandRows = changedBandRows, int gap = changedSpanGap);
 
 // The same for a kept frame of the frame's pitch, the parts returned.
 std::vector<Area> keepChangedParts(const std::uint8_t* frame, std::uint8_t* kept, long pitch,
                                    Area area, ChangedColumns& columns,
-                                   int bandRows = kChangedBandRows, int gap = kChangedSpanGap);
+                                   int bandRows = changedBandRows, int gap = changedSpanGap);
 
 // The smallest area that holds them all.
 Area boundsOf(const std::vector<Area>& areas);

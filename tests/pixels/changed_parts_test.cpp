@@ -16,17 +16,17 @@ using platform::pixels::Area;
 using platform::pixels::boundsOf;
 using platform::pixels::keepChangedParts;
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
-const Area kWhole{0, 0, kWidth, kHeight};
+constexpr int frameWidth = 640;
+constexpr int frameHeight = 480;
+const Area wholeFrame{0, 0, frameWidth, frameHeight};
 
 struct Frames {
-    std::vector<std::uint8_t> frame = std::vector<std::uint8_t>(kWidth * kHeight, 7);
+    std::vector<std::uint8_t> frame = std::vector<std::uint8_t>(frameWidth * frameHeight, 7);
     std::vector<std::uint8_t> kept = frame;
     platform::pixels::ChangedColumns columns;
-    void set(int x, int y, std::uint8_t value) { frame[y * kWidth + x] = value; }
-    std::vector<Area> parts(Area area = kWhole) {
-        return keepChangedParts(frame.data(), kept.data(), kWidth, area, columns);
+    void set(int x, int y, std::uint8_t value) { frame[y * frameWidth + x] = value; }
+    std::vector<Area> parts(Area area = wholeFrame) {
+        return keepChangedParts(frame.data(), kept.data(), frameWidth, area, columns);
     }
 };
 
@@ -82,10 +82,10 @@ TEST(ChangedParts, OnlyTheAreaIsComparedAndCopied) {
     ASSERT_EQ(parts.size(), 2u);
     EXPECT_EQ(parts[0], (Area{2, 2, 8, 6}));
     EXPECT_EQ(parts[1], (Area{634, 16, 4, 8}));
-    EXPECT_EQ(frames.kept[1 * kWidth + 1], 7);
-    EXPECT_EQ(frames.kept[477 * kWidth + 638], 7);
-    EXPECT_EQ(frames.kept[2 * kWidth + 2], 1);
-    EXPECT_EQ(frames.kept[16 * kWidth + 637], 1);
+    EXPECT_EQ(frames.kept[1 * frameWidth + 1], 7);
+    EXPECT_EQ(frames.kept[477 * frameWidth + 638], 7);
+    EXPECT_EQ(frames.kept[2 * frameWidth + 2], 1);
+    EXPECT_EQ(frames.kept[16 * frameWidth + 637], 1);
 }
 
 // The X presenter compares the frame as the saver hands it (its own pitch)
@@ -95,13 +95,14 @@ TEST(ChangedParts, AFrameOfAnotherPitchThanTheKeptOneGivesTheSameParts) {
     Frames frames;
     frames.set(100, 17, 1);
     frames.set(639, 479, 2);
-    constexpr long pitch = kWidth + 24;
-    std::vector<std::uint8_t> wide(static_cast<std::size_t>(pitch) * kHeight, 0xEE);
-    for (int y = 0; y < kHeight; ++y)
-        std::copy_n(frames.frame.begin() + y * kWidth, kWidth, wide.begin() + y * pitch);
+    constexpr long pitch = frameWidth + 24;
+    std::vector<std::uint8_t> wide(static_cast<std::size_t>(pitch) * frameHeight, 0xEE);
+    for (int y = 0; y < frameHeight; ++y)
+        std::copy_n(frames.frame.begin() + y * frameWidth, frameWidth, wide.begin() + y * pitch);
     std::vector<std::uint8_t> kept = frames.kept;
     std::vector<Area> parts{{1, 2, 3, 4}};
-    keepChangedParts(wide.data(), pitch, kept.data(), kWidth, kWhole, frames.columns, parts);
+    keepChangedParts(wide.data(), pitch, kept.data(), frameWidth, wholeFrame, frames.columns,
+                     parts);
     const std::vector<Area> samePitch = frames.parts();
     ASSERT_EQ(parts.size(), samePitch.size() + 1);
     EXPECT_EQ(parts[0], (Area{1, 2, 3, 4}));
