@@ -47,7 +47,12 @@ public:
     void pollInput() override { deliverEvents(); }
 
     void waitForInput() override {
-        while (!deliverEvents()) waitForPageEvent();
+        const std::uint64_t taken = input::eventsTaken();
+        deliverEvents();
+        while (input::eventsTaken() == taken) {
+            waitForPageEvent();
+            deliverEvents();
+        }
     }
 
     // The page's monotonic clock, wrapped to 32 bits as the platform's is.
@@ -70,15 +75,11 @@ public:
     bool modeChangeReportsPointer() override { return true; }
 
 private:
-    // Hands every queued page event to the layer; true if there was one.
-    static bool deliverEvents() {
-        bool delivered = false;
+    // Hands every queued page event to the layer.
+    static void deliverEvents() {
         for (PageEvent event = takePageEvent(); event.kind != PageEventKind::none;
-             event = takePageEvent()) {
-            delivered = true;
+             event = takePageEvent())
             deliver(event);
-        }
-        return delivered;
     }
 
     static void deliver(const PageEvent& event) {
