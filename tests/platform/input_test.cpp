@@ -1,4 +1,6 @@
 // Outside input as the window sees it.
+#include "platform/host/input.h"
+
 #include "test_window.h"
 
 namespace platform_test {
@@ -90,6 +92,27 @@ TEST_F(InputTest, InputWithoutAWindowIsDropped) {
     sim::deliver(sim::mouseMove(1, 1));
     MSG msg{};
     EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE));
+}
+
+// A host waits until input reached the layer by watching the count change:
+// every entry point counts once, whether or not a window takes it (a host
+// that waited for a dropped event would wait for ever).
+TEST_F(InputTest, EveryEntryPointCountsOnceWithOrWithoutAWindow) {
+    const sim::Input inputs[] = {
+        sim::keyDown('A'),  sim::systemKeyDown(0x79), sim::mouseMove(3, 4),
+        sim::buttonDown(1), sim::buttonUp(1),         sim::wheel(120),
+        sim::activate(),    sim::deactivate(),        sim::closeRequest(),
+    };
+    for (const bool withWindow : {true, false}) {
+        if (!withWindow) sim::reset();
+        for (std::size_t i = 0; i < std::size(inputs); ++i) {
+            const std::uint64_t before = platform::input::eventsTaken();
+            sim::deliver(inputs[i]);
+            EXPECT_EQ(platform::input::eventsTaken(), before + 1)
+                << "input " << i << (withWindow ? " with" : " without") << " a window";
+        }
+        drain();
+    }
 }
 
 TEST_F(InputTest, StartupInputArrivesWhenTheFirstWindowIsShown) {
