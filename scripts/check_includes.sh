@@ -42,7 +42,7 @@ platform/sdl: platform/api platform/host platform/pixels platform/desktop platfo
 platform/hosted: platform/api platform/host platform/pixels platform/desktop platform/x11 common
 platform/wayland: platform/api platform/host platform/pixels platform/desktop platform/evdev common
 platform/web: platform/api platform/host common
-platform/entry: platform platform/api platform/host platform/pixels platform/desktop platform/x11 platform/sdl platform/hosted platform/wayland platform/web common
+platform/entry: platform platform/host platform/desktop platform/sdl platform/hosted platform/wayland platform/web common
 web: effect resources platform/web
 idle: common
 tools/frame: effect resources common
