@@ -1,5 +1,6 @@
 #include "idle/options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <string_view>
@@ -23,6 +24,11 @@ long wholeNumber(std::string_view text, long first, long last) {
 constexpr long longestTimeout = 24 * 3600;  // a day, in seconds
 
 }  // namespace
+
+int timeoutBeforeBlank(int idleDelay) {
+    if (idleDelay <= 0) return 300;
+    return std::max(1, idleDelay - std::max(5, idleDelay / 10));
+}
 
 Options parseOptions(int argc, const char* const* argv) {
     Options options;

@@ -22,4 +22,9 @@ Options parseOptions(int argc, const char* const* argv);
 
 extern const char usage[];
 
+// The timeout that comes before a desktop's blank after idleDelay seconds:
+// a tenth earlier, at least 5 s (at least 1 s in all); 300 s where the
+// desktop never blanks (0).
+int timeoutBeforeBlank(int idleDelay);
+
 }  // namespace idle

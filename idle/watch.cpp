@@ -102,17 +102,19 @@ std::string defaultSaver() {
     return beside;
 }
 
-int desktopTimeout() {
-    // gsettings reads GNOME's settings where they are installed; elsewhere
-    // it fails and the default holds.
+int desktopTimeout(SessionBus* bus) {
+    // GNOME's setting counts on GNOME only (other desktops may have its
+    // schemas installed too).
+    const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
+    const bool gnome = (desktop && std::strstr(desktop, "GNOME")) ||
+                       (bus && bus->hasOwner("org.gnome.Mutter.IdleMonitor"));
+    if (!gnome) return defaultTimeout;
     const std::string text =
         outputOf({"gsettings", "get", "org.gnome.desktop.session", "idle-delay"});
     const std::size_t digits = text.find_last_of("0123456789");
     if (digits == std::string::npos) return defaultTimeout;
     const std::size_t start = text.find_last_not_of("0123456789", digits) + 1;
-    const int delay = std::atoi(text.substr(start, digits - start + 1).c_str());
-    if (delay <= 0) return defaultTimeout;  // GNOME never blanks
-    return std::max(1, delay - std::max(5, delay / 10));
+    return timeoutBeforeBlank(std::atoi(text.substr(start, digits - start + 1).c_str()));
 }
 
 std::vector<std::string> describeSession() {
@@ -183,7 +185,8 @@ int watch(const Options& options) {
         [[maybe_unused]] const auto written = write(lock, pid.data(), pid.size());
     }
 
-    const int timeout = options.timeoutSeconds > 0 ? options.timeoutSeconds : desktopTimeout();
+    const int timeout =
+        options.timeoutSeconds > 0 ? options.timeoutSeconds : desktopTimeout(bus.get());
     const std::string saverPath = options.saver.empty() ? defaultSaver() : options.saver;
     std::unique_ptr<IdleSource> source = openSource(bus.get(), timeout, why);
     if (!source) {

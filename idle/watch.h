@@ -22,8 +22,9 @@ std::vector<std::string> describeSession();
 // the first on PATH.
 std::string defaultSaver();
 
-// The timeout where none is given: GNOME's idle delay less a margin, so
-// that Marevo comes before GNOME blanks, else 300 s.
-int desktopTimeout();
+// The timeout where none is given: on GNOME its idle delay less a tenth
+// (at least 5 s), so that Marevo comes before GNOME blanks, else 300 s.
+class SessionBus;
+int desktopTimeout(SessionBus* bus);
 
 }  // namespace idle

@@ -71,4 +71,11 @@ TEST(IdleOptions, RefusesWhatItCannotMean) {
     }
 }
 
+TEST(IdleOptions, TheTimeoutComesBeforeTheDesktopsBlank) {
+    const std::pair<int, int> delays[] = {{300, 270}, {900, 810}, {60, 54}, {30, 25},
+                                          {6, 1},     {1, 1},     {0, 300}, {-1, 300}};
+    for (const auto& [delay, timeout] : delays)
+        EXPECT_EQ(idle::timeoutBeforeBlank(delay), timeout) << "idle delay " << delay;
+}
+
 }  // namespace
