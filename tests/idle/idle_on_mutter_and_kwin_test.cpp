@@ -73,10 +73,16 @@ protected:
     // As nobody where it uses the desktop's bus (only its user may).
     void startWatching(bool withBus) {
         IdleSetup setup;
-        if (withBus)
+        std::string saver = MAREVO_PROGRAM;
+        if (withBus) {
             setup.prefix = {programPath("setpriv"), "--reuid=nobody", "--regid=nogroup",
                             "--clear-groups"};
-        setup.arguments = {"--timeout", "1", "--saver", MAREVO_PROGRAM};
+            // From copies nobody can run, wherever the build tree lies.
+            setup.program = copyForCompositorUser(desktop, MAREVO_IDLE_PROGRAM);
+            saver = copyForCompositorUser(desktop, MAREVO_PROGRAM);
+            ASSERT_FALSE(setup.program.empty() || saver.empty()) << "no copies in " << desktop.folder;
+        }
+        setup.arguments = {"--timeout", "1", "--saver", saver};
         setup.environment = environment(withBus);
         setup.unset = {"DISPLAY", "DBUS_SESSION_BUS_ADDRESS"};
         setup.log = log();
@@ -134,7 +140,8 @@ TEST_F(IdleOnOtherCompositors,
     EXPECT_TRUE(saverReports(log()).empty()) << "the saver ended with 0";
     std::vector<std::string> status = {programPath("setpriv"), "--reuid=nobody",
                                        "--regid=nogroup",      "--clear-groups",
-                                       MAREVO_IDLE_PROGRAM,    "status"};
+                                       copyForCompositorUser(desktop, MAREVO_IDLE_PROGRAM),
+                                       "status"};
     const std::string said = logDir + "/status.out";
     ASSERT_EQ(runProcess(status, environment(true), said, 10s), 0);
     EXPECT_NE(fileText(said).find("idle source: org.gnome.Mutter.IdleMonitor on the session bus"),

@@ -19,7 +19,7 @@ namespace idle_test {
 
 ChildProcess startIdle(const IdleSetup& setup) {
     std::vector<std::string> command = setup.prefix;
-    command.push_back(MAREVO_IDLE_PROGRAM);
+    command.push_back(setup.program);
     command.insert(command.end(), setup.arguments.begin(), setup.arguments.end());
     ProcessSetup process;
     process.environment = setup.environment;

@@ -19,6 +19,7 @@ using std::chrono::milliseconds;
 // marevo-idle with its arguments; prefix runs it as another user
 // (setpriv ...), its standard error goes to log.
 struct IdleSetup {
+    std::string program = MAREVO_IDLE_PROGRAM;
     std::vector<std::string> prefix;
     std::vector<std::string> arguments;
     std::vector<std::string> environment;
