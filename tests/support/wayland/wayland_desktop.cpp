@@ -196,8 +196,9 @@ std::string programPath(const std::string& name) {
 std::string copyForCompositorUser(const WaylandDesktop& desktop, const std::string& program) {
     const std::string copy = desktop.folder + "/bin/" + fs::path(program).filename().string();
     std::error_code error;
+    if (fs::exists(copy, error)) return copy;  // made before, perhaps running
     fs::create_directories(desktop.folder + "/bin", error);
-    fs::copy_file(program, copy, fs::copy_options::overwrite_existing, error);
+    fs::copy_file(program, copy, error);
     if (error || chmod(copy.c_str(), 0755) != 0) return {};
     return copy;
 }

@@ -86,5 +86,6 @@ std::string programPath(const std::string& name);
 
 // A copy of the program in the desktop's folder, which the compositor's user
 // can enter (a build tree under a private folder, as /root is, it cannot);
-// its path, or empty when it could not be made.
+// its path, or empty when it could not be made. A program copied before is
+// not copied again.
 std::string copyForCompositorUser(const WaylandDesktop& desktop, const std::string& program);
