@@ -20,8 +20,9 @@ bool startVideo() {
     const std::string x11 = sdlSettings().xDisplay;
     if (x11.empty()) {
         desktop::say("%s",
-                     sdlSettings().waylandDisplay.empty()
-                         ? "no desktop to show on: neither DISPLAY nor WAYLAND_DISPLAY is set"
+                     sdlSettings().desktop.empty()
+                         ? "no desktop to show on: neither DISPLAY nor WAYLAND_DISPLAY nor "
+                           "WAYLAND_SOCKET is set"
                          : "no X desktop to show on: DISPLAY is not set (MAREVO_DESKTOP=x11)");
         return false;
     }

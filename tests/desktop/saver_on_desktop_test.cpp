@@ -129,7 +129,8 @@ TEST_F(SaverOnDesktop, WithoutAReachableDesktopSaysWhyInOneLineAndEndsWithZero) 
     const Case cases[] = {
         {"",
          {"XDG_RUNTIME_DIR"},
-         "marevo: no desktop to show on: neither DISPLAY nor WAYLAND_DISPLAY is set\n"},
+         "marevo: no desktop to show on: neither DISPLAY nor WAYLAND_DISPLAY nor WAYLAND_SOCKET is "
+         "set\n"},
         {":65500", {"XDG_RUNTIME_DIR"}, "marevo: cannot open display :65500\n"},
         {"",
          {"WAYLAND_DISPLAY=marevo-none", "XDG_RUNTIME_DIR"},
@@ -146,6 +147,12 @@ TEST_F(SaverOnDesktop, WithoutAReachableDesktopSaysWhyInOneLineAndEndsWithZero) 
          "marevo: cannot open display :65500\n"},
         {"",
          {"WAYLAND_DISPLAY=marevo-none", "XDG_RUNTIME_DIR=/nonexistent", "MAREVO_DESKTOP=x11"},
+         "marevo: no X desktop to show on: DISPLAY is not set (MAREVO_DESKTOP=x11)\n"},
+        {"",
+         {"XDG_RUNTIME_DIR", "WAYLAND_SOCKET=3", "MAREVO_DESKTOP=x11"},
+         "marevo: no X desktop to show on: DISPLAY is not set (MAREVO_DESKTOP=x11)\n"},
+        {"",
+         {"XDG_RUNTIME_DIR", "MAREVO_DESKTOP=x11"},
          "marevo: no X desktop to show on: DISPLAY is not set (MAREVO_DESKTOP=x11)\n"},
         // And Wayland where it is asked for, also where DISPLAY is set.
         {":65500",
