@@ -54,6 +54,20 @@ bool pointerOnRoot(SDL_Window* window, int& x, int& y) {
                          &windowY, &buttons) == True;
 }
 
+// The pointer's last place on the root that SDL reported, and the shift
+// added to every place since the X server itself moved the pointer: a
+// screen made smaller (xrandr -s) puts it elsewhere (200, 200 to 1023, 200
+// on two monitors), which is no move of the user's.
+struct PointerPlace {
+    bool known = false;
+    int x = 0;
+    int y = 0;
+};
+PointerPlace lastPointer;
+SDL_Window* lastPointerWindow = nullptr;
+int pointerShiftX = 0;
+int pointerShiftY = 0;
+
 // Coordinates relative to display 0's top-left corner, which the saver
 // window covers: the pointer's place on the desktop, whichever of our
 // windows reported it.
@@ -63,13 +77,27 @@ void reportPointer(const SDL_MouseMotionEvent& motion) {
     SDL_Window* window = SDL_GetWindowFromID(motion.windowID);
     int x = 0;
     int y = 0;
-    if (!pointerOnRoot(window, x, y)) {
+    if (pointerOnRoot(window, x, y)) {
+        lastPointer = {true, x, y};
+        lastPointerWindow = window;
+    } else {
         // Off X: the window's place and the place in it.
         if (window) SDL_GetWindowPosition(window, &x, &y);
         x += motion.x;
         y += motion.y;
     }
-    input::mouseMove(x - primary.x, y - primary.y);
+    input::mouseMove(x + pointerShiftX - primary.x, y + pointerShiftY - primary.y);
+}
+
+// The screen changed: where the server moved the pointer on the way, the
+// places from now on are shifted back to where it was.
+void followPointerThroughScreenChange() {
+    int x = 0;
+    int y = 0;
+    if (!lastPointer.known || !pointerOnRoot(lastPointerWindow, x, y)) return;
+    pointerShiftX += lastPointer.x - x;
+    pointerShiftY += lastPointer.y - y;
+    lastPointer = {true, x, y};
 }
 
 // The desktop asks once (the last window closing also ends in SDL_QUIT).
@@ -183,7 +211,11 @@ void handle(const SDL_Event& event) {
                     redrawScreen(event.window.windowID);
                     return;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    noteWindowMoved(event.window.windowID);
                     redrawScreen(event.window.windowID);
+                    return;
+                case SDL_WINDOWEVENT_MOVED:
+                    noteWindowMoved(event.window.windowID);
                     return;
                 default:
                     return;
@@ -212,9 +244,12 @@ void pumpEvents() {
         SDL_PumpEvents();
         lastPump = now;
     }
+    // The monitors first: a pointer the server moved as the screen changed
+    // is reported where it was.
+    if (followMonitors()) followPointerThroughScreenChange();
     SDL_Event event;
     while (takeQueued(event)) handle(event);
-    followMonitors();
+    keepWindowsInPlace();
     reportFocus();
 }
 

@@ -53,8 +53,19 @@ struct Screen {
     std::array<std::uint32_t, 256> colours{};
     FrameScaler scaler;
 
+    // When to see whether the window still lies over its area (0: not
+    // to), and how often it was put there since its area last changed.
+    Uint32 checkAt = 0;
+    int fits = 0;
+
     pixels::KeptFrame& kept() { return presented.kept(); }
 };
+
+// A window's place is looked at again this long after it or the monitors
+// last changed (a window manager answers with a few moves), and put right
+// at most this many times in a row.
+constexpr Uint32 settleMs = 300;
+constexpr int mostFits = 3;
 
 std::vector<Screen> screens;
 // Monitors added while the program runs, beyond its displays: each shows
@@ -189,6 +200,7 @@ bool openWindow(Screen& screen, const SDL_Rect& bounds, const char* title, const
         if (!screen.layout) endForUnusableDesktop(why.c_str());
     }
     SDL_RaiseWindow(screen.window);
+    if (xDisplay) screen.checkAt = SDL_GetTicks() + settleMs;
     if (xDisplay)
         screen.presented = x11::PresentedWindow(
             x11::FramePresenter::attach(xDisplay, screen.xWindow, sdlSettings().scaling));
@@ -202,12 +214,35 @@ void closeWindow(Screen& screen) {
     screen = Screen{};
 }
 
-// Puts the X window over its area.
-void fitXWindow(const Screen& screen) {
+// Puts the X window over its area. Where a manager runs it is taken out of
+// full screen, moved there and made full screen again: the manager then
+// fits it to the monitor it is on now (icewm kept the size it had given
+// after xrandr, and SDL's own request picks the monitor from its list of
+// displays, which does not follow xrandr).
+void fitXWindow(Screen& screen) {
+    Display* display = screen.xDisplay;
+    const bool managed = x11::windowManagerRuns(display, DefaultScreen(display));
+    if (managed) x11::askForFullScreen(display, screen.xWindow, false);
     const SDL_Rect& area = screen.area;
-    XMoveResizeWindow(screen.xDisplay, screen.xWindow, area.x, area.y,
-                      static_cast<unsigned>(area.w), static_cast<unsigned>(area.h));
-    XFlush(screen.xDisplay);
+    XMoveResizeWindow(display, screen.xWindow, area.x, area.y, static_cast<unsigned>(area.w),
+                      static_cast<unsigned>(area.h));
+    if (managed) x11::askForFullScreen(display, screen.xWindow, true);
+    XFlush(display);
+    screen.checkAt = SDL_GetTicks() + settleMs;
+}
+
+// Whether the X window lies over its area, on the root.
+bool overItsArea(const Screen& screen) {
+    Display* display = screen.xDisplay;
+    Window root = 0, child = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    if (!XGetGeometry(display, screen.xWindow, &root, &x, &y, &width, &height, &border, &depth) ||
+        !XTranslateCoordinates(display, screen.xWindow, root, 0, 0, &x, &y, &child))
+        return true;
+    const SDL_Rect& area = screen.area;
+    return x == area.x && y == area.y && static_cast<int>(width) == area.w &&
+           static_cast<int>(height) == area.h;
 }
 
 // The window over the monitor's area as it is now (moved or resized).
@@ -217,12 +252,10 @@ void place(Screen& screen, const SDL_Rect& monitor) {
         return;
     screen.area = monitor;
     // Through Xlib: SDL ignores sizes for a window it takes to be full
-    // screen. A window manager fits its full-screen windows itself, or
-    // (icewm) keeps the size it gave until asked again.
+    // screen.
     if (screen.xDisplay) {
+        screen.fits = 0;
         fitXWindow(screen);
-        if (x11::windowManagerRuns(screen.xDisplay, DefaultScreen(screen.xDisplay)))
-            x11::askForFullScreen(screen.xDisplay, screen.xWindow, true);
     } else {
         SDL_SetWindowPosition(screen.window, monitor.x, monitor.y);
         SDL_SetWindowSize(screen.window, monitor.w, monitor.h);
@@ -282,6 +315,10 @@ void coverMonitors(const std::vector<SDL_Rect>& monitors) {
         if (!openWindow(mirror, monitor, title.c_str(), "an added monitor")) continue;
         mirrors.push_back(std::move(mirror));
     }
+    // A window left without a monitor shows the same frame over the first:
+    // where it stayed, it would lie off the screen or, moved there by a
+    // window manager, over a monitor at a size not its own.
+    for (Screen* screen : unplaced) place(*screen, monitors.front());
 }
 
 void closeScreen(int display) {
@@ -328,8 +365,26 @@ void redrawScreen(Uint32 windowId) {
 void refitWindow(SDL_Window* window) {
     forEachScreen([&](Screen& screen) {
         if (screen.window != window || !screen.xDisplay) return;
+        screen.fits = 0;
         fitXWindow(screen);
-        screen.kept().markStale();
+    });
+}
+
+void noteWindowMoved(Uint32 windowId) {
+    forEachScreen([&](Screen& screen) {
+        if (screen.windowId == windowId && screen.xDisplay)
+            screen.checkAt = SDL_GetTicks() + settleMs;
+    });
+}
+
+void keepWindowsInPlace() {
+    const Uint32 now = SDL_GetTicks();
+    forEachScreen([&](Screen& screen) {
+        if (!screen.checkAt || static_cast<Sint32>(now - screen.checkAt) < 0) return;
+        screen.checkAt = 0;
+        if (overItsArea(screen) || screen.fits >= mostFits) return;
+        ++screen.fits;
+        fitXWindow(screen);
     });
 }
 

@@ -40,6 +40,14 @@ void coverMonitors(const std::vector<SDL_Rect>& monitors);
 // let it go at another place or size).
 void refitWindow(SDL_Window* window);
 
+// The window moved or changed size (SDL says so): in a moment it is seen
+// whether it still lies over its monitor.
+void noteWindowMoved(Uint32 windowId);
+
+// Puts windows that do not lie over their monitors a while after a change
+// back there (a few times at most after each change of their monitors).
+void keepWindowsInPlace();
+
 // The SDL window of ours whose X window this is, or null.
 SDL_Window* windowOfXWindow(unsigned long xWindow);
 

@@ -59,8 +59,8 @@ void watchMonitors(SDL_Window* window) {
     XFlush(watcher);
 }
 
-void followMonitors() {
-    if (!watcher) return;
+bool followMonitors() {
+    if (!watcher) return false;
     bool changed = false;
     while (notificationWaiting() && XPending(watcher) > 0) {
         XEvent event;
@@ -72,6 +72,7 @@ void followMonitors() {
         }
     }
     if (changed) coverMonitors(activeMonitors());
+    return changed;
 }
 
 void stopWatchingMonitors() {

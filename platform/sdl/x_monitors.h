@@ -13,8 +13,9 @@ namespace platform::sdl {
 void watchMonitors(SDL_Window* window);
 
 // Takes the notifications that arrived, without waiting; after any, the
-// saver's windows are fitted to the monitors switched on now.
-void followMonitors();
+// saver's windows are fitted to the monitors switched on now. Returns
+// whether any came.
+bool followMonitors();
 
 // Ends the watch (its connection is closed).
 void stopWatchingMonitors();

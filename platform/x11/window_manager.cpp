@@ -43,7 +43,7 @@ bool windowManagerRuns(Display* display, int screen) {
     return found && vanished.refusals() == 0;
 }
 
-void askForFullScreen(Display* display, unsigned long window, bool again) {
+void askForFullScreen(Display* display, unsigned long window, bool on) {
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, window, &attributes)) return;
     XEvent request{};
@@ -51,16 +51,12 @@ void askForFullScreen(Display* display, unsigned long window, bool again) {
     request.xclient.window = window;
     request.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
     request.xclient.format = 32;
+    request.xclient.data.l[0] = on ? 1 : 0;  // add, remove
     request.xclient.data.l[1] =
         static_cast<long>(XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False));
     request.xclient.data.l[3] = 1;  // from an application
-    const long remove = 0, add = 1;
-    for (const long action : {remove, add}) {
-        if (action == remove && !again) continue;
-        request.xclient.data.l[0] = action;
-        XSendEvent(display, attributes.root, False,
-                   SubstructureRedirectMask | SubstructureNotifyMask, &request);
-    }
+    XSendEvent(display, attributes.root, False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &request);
     XFlush(display);
 }
 

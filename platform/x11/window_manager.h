@@ -10,12 +10,10 @@ namespace platform::x11 {
 // exists and names itself there.
 bool windowManagerRuns(Display* display, int screen);
 
-// Asks the window manager to show the window full screen (EWMH). SDL's own
-// request does nothing once it takes the window to be full screen, as it
-// does for one that had no manager to ask. Again: out of full screen and
-// back in, so that a manager that keeps the size it gave (icewm after the
-// screen's size changed) fits it to the monitor as it is now.
-void askForFullScreen(Display* display, unsigned long window, bool again = false);
+// Asks the window manager to show the window full screen (EWMH), or no
+// longer. SDL's own request does nothing once it takes the window to be
+// full screen, as it does for one that had no manager to ask.
+void askForFullScreen(Display* display, unsigned long window, bool on = true);
 
 // Asks the window manager to raise the window and give it the focus
 // (_NET_ACTIVE_WINDOW), as a pager does on the user's behalf.
