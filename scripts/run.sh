@@ -31,7 +31,9 @@ if [ -z "${WAYLAND_DISPLAY:-}" ]; then
   refusal="$(x_server_refusal)"
   if [ -n "$refusal" ]; then
     echo "No desktop to show the saver on ($DISPLAY): $refusal"
-    if grep -qi 'authori' <<<"$refusal"; then
+    # No cookie ("Authorization required...") or a stale one ("Invalid
+    # MIT-MAGIC-COOKIE-1 key").
+    if grep -qiE 'authori|cookie' <<<"$refusal"; then
       echo "Run this as the desktop's own user, or point XAUTHORITY at that user's cookie file (e.g. XAUTHORITY=/home/USER/.Xauthority bash scripts/run.sh)."
     fi
     echo "Or $frames_instead"

@@ -1,6 +1,7 @@
 #include "platform/hosted/daemon_window.h"
 
 #include "platform/desktop/resource_shortage.h"
+#include "platform/x11/display_open.h"
 #include "platform/x11/frame_presenter.h"
 #include "platform/x11/x_errors.h"
 
@@ -37,10 +38,12 @@ std::string hex(unsigned long id) {
 
 std::unique_ptr<DaemonWindow> DaemonWindow::open(unsigned long id, const std::string& displayName,
                                                  std::string& problem) {
-    Display* display = XOpenDisplay(nullptr);
+    std::string refusal;
+    Display* display = x11::openDisplay(nullptr, refusal);
     if (!display) {
         desktop::endIfOutOfResources();
-        problem = "cannot reach the X display \"" + displayName + "\" to draw in window " + hex(id);
+        problem = "cannot reach the X display \"" + displayName + "\" to draw in window " + hex(id) +
+                  (refusal.empty() ? "" : ": " + refusal);
         return nullptr;
     }
     return watch(display, id, problem);
@@ -48,10 +51,12 @@ std::unique_ptr<DaemonWindow> DaemonWindow::open(unsigned long id, const std::st
 
 std::unique_ptr<DaemonWindow> DaemonWindow::openRoot(const std::string& displayName,
                                                      std::string& problem) {
-    Display* display = XOpenDisplay(nullptr);
+    std::string refusal;
+    Display* display = x11::openDisplay(nullptr, refusal);
     if (!display) {
         desktop::endIfOutOfResources();
-        problem = "cannot reach the X display \"" + displayName + "\" to draw on its root window";
+        problem = "cannot reach the X display \"" + displayName + "\" to draw on its root window" +
+                  (refusal.empty() ? "" : ": " + refusal);
         return nullptr;
     }
     return watch(display, DefaultRootWindow(display), problem);

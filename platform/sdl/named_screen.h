@@ -4,10 +4,14 @@
 // DISPLAY names, whole, and makes its window there.
 #pragma once
 
+#include <string>
+
 namespace platform::sdl {
 
 // Makes SDL keep to the screen DISPLAY names where the display has more
 // than one (its monitors then share one window). Before SDL's video starts.
-void keepToTheNamedScreen();
+// False where the X server turned the connection away, with its reason in
+// `refusal` (Xlib would print it on every try: SDL tries twice).
+bool keepToTheNamedScreen(std::string& refusal);
 
 }  // namespace platform::sdl

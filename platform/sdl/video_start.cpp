@@ -27,7 +27,11 @@ bool startVideo() {
         return false;
     }
     const std::string failure = "cannot open display " + x11;
-    keepToTheNamedScreen();
+    std::string refusal;
+    if (!keepToTheNamedScreen(refusal)) {
+        desktop::say("%s: %s", failure.c_str(), refusal.c_str());
+        return false;
+    }
     // Without a session bus, SDL's D-Bus start-up (for input methods and
     // screen-saver inhibition, neither of which the saver uses) has libdbus
     // launch a bus of its own through dbus-launch, whose daemon outlives the

@@ -558,6 +558,65 @@ TEST_F(SaverOnAChangingDesktop, TheHostedSaverEndsQuietlyWhenItsDaemonGoes) {
     }
 }
 
+// An authority file of one MIT-MAGIC-COOKIE-1 for any display (the wild
+// family, no address, no display number), as xauth writes it.
+void writeCookieFile(const std::string& path, const std::string& cookie) {
+    std::string entry;
+    const auto field = [&](const std::string& text) {
+        entry += static_cast<char>(text.size() >> 8);
+        entry += static_cast<char>(text.size() & 0xFF);
+        entry += text;
+    };
+    entry += "\xff\xff";  // FamilyWild
+    field("");
+    field("");
+    field("MIT-MAGIC-COOKIE-1");
+    field(cookie);
+    std::ofstream(path, std::ios::binary) << entry;
+}
+
+// A server that wants a cookie: a client without one, or with a stale one,
+// gets one line with the server's own reason (Xlib printed it itself, each
+// time a connection was tried, with a blank line after it).
+TEST_F(SaverOnAChangingDesktop, AServerThatTurnsItAwayGivesOneLineWithItsReason) {
+    const std::string folder = testing::TempDir();
+    const std::string serverFile = folder + "server.auth";
+    const std::string ownFile = folder + "own.auth";
+    const std::string staleFile = folder + "stale.auth";
+    writeCookieFile(serverFile, "0123456789abcdef");
+    writeCookieFile(ownFile, "0123456789abcdef");
+    writeCookieFile(staleFile, "fedcba9876543210");
+    const char* before = std::getenv("XAUTHORITY");
+    const std::string kept = before ? before : "";
+    setenv("XAUTHORITY", ownFile.c_str(), 1);  // the test's own connections
+    startScreen({"-auth", serverFile});
+    if (kept.empty())
+        unsetenv("XAUTHORITY");
+    else
+        setenv("XAUTHORITY", kept.c_str(), 1);
+    const std::string name = screen->display();
+    const std::pair<std::string, std::string> clients[] = {
+        {"/nonexistent", "Authorization required, but no authorization protocol specified"},
+        {staleFile, "Invalid MIT-MAGIC-COOKIE-1 key"},
+    };
+    for (const auto& [file, reason] : clients) {
+        for (const bool hosted : {false, true}) {
+            SCOPED_TRACE(file + (hosted ? ", hosted" : ", own window"));
+            std::vector<std::string> command{saver};
+            if (hosted) command.push_back("--root");
+            Child run(command, name, saverEnvironment({"XAUTHORITY=" + file}));
+            EXPECT_EQ(run.waitForExit(milliseconds(3000)), hosted ? 2 : 0);
+            EXPECT_EQ(run.errorOutput(),
+                      hosted ? "marevo: cannot reach the X display \"" + name +
+                                   "\" to draw on its root window: " + reason + "\n"
+                             : "marevo: cannot open display " + name + ": " + reason + "\n");
+        }
+    }
+    // With the cookie it runs.
+    Child run({saver}, name, saverEnvironment({"XAUTHORITY=" + ownFile}));
+    EXPECT_FALSE(run.waitForExit(milliseconds(1500)).has_value()) << run.errorOutput();
+}
+
 // XAUTHORITY naming a device that never ends (/dev/zero): no saver spins
 // in the connect; each ends on its own with one line, or on SIGTERM.
 TEST_F(SaverOnAChangingDesktop, AnEndlessAuthorityFileMakesNoSaverSpin) {
