@@ -511,9 +511,10 @@ TEST_F(SaverOnAChangingDesktop, SigtermEndsTheHostedSaverWhileItsServerIsStopped
     const int server = screen->screen().server.pid;
     for (const bool started : {true, false}) {
         SCOPED_TRACE(started ? "while drawing" : "while connecting");
-        PlainWindow host(screen->display(), 0, 0, 640, 480, 0x808080);
+        PlainWindow daemonWindow(screen->display(), 0, 0, 640, 480, 0x808080);
         if (!started) kill(server, SIGSTOP);
-        Child hosted({saver, "--window-id", host.hexId()}, screen->display(), saverEnvironment());
+        Child hosted({saver, "--window-id", daemonWindow.hexId()}, screen->display(),
+                     saverEnvironment());
         ASSERT_TRUE(waitForSignalHandler(hosted.pid(), SIGTERM, milliseconds(3000)));
         if (started) {
             ASSERT_FALSE(hosted.waitForExit(milliseconds(800))) << hosted.errorOutput();
@@ -541,17 +542,18 @@ TEST_F(SaverOnAChangingDesktop, TheHostedSaverEndsQuietlyWhenItsDaemonGoes) {
     startScreen();
     for (const bool killed : {false, true}) {
         SCOPED_TRACE(killed ? "the daemon killed" : "its window destroyed");
-        PlainWindow host(screen->display(), 0, 0, 640, 480, 0x808080);
-        Child hosted({saver, "--window-id", host.hexId()}, screen->display(), saverEnvironment());
+        PlainWindow daemonWindow(screen->display(), 0, 0, 640, 480, 0x808080);
+        Child hosted({saver, "--window-id", daemonWindow.hexId()}, screen->display(),
+                     saverEnvironment());
         ASSERT_FALSE(hosted.waitForExit(milliseconds(800))) << hosted.errorOutput();
         if (killed) {
             // The daemon's client goes, and the server frees its windows.
-            host.leaveOnScreen();
+            daemonWindow.leaveOnScreen();
             const DisplayPointer other = connect(screen->display());
-            XKillClient(other.get(), host.id());
+            XKillClient(other.get(), daemonWindow.id());
             XSync(other.get(), False);
         } else {
-            host.destroy();
+            daemonWindow.destroy();
         }
         EXPECT_EQ(hosted.waitForExit(milliseconds(1000)), 0);
         EXPECT_EQ(hosted.errorOutput(), "");
@@ -621,11 +623,11 @@ TEST_F(SaverOnAChangingDesktop, AServerThatTurnsItAwayGivesOneLineWithItsReason)
 // in the connect; each ends on its own with one line, or on SIGTERM.
 TEST_F(SaverOnAChangingDesktop, AnEndlessAuthorityFileMakesNoSaverSpin) {
     startScreen();
-    PlainWindow host(screen->display(), 0, 0, 640, 480, 0x808080);
+    PlainWindow daemonWindow(screen->display(), 0, 0, 640, 480, 0x808080);
     for (const bool hosted : {true, false}) {
         SCOPED_TRACE(hosted ? "hosted" : "own window");
         std::vector<std::string> command{saver};
-        if (hosted) command.insert(command.end(), {"--window-id", host.hexId()});
+        if (hosted) command.insert(command.end(), {"--window-id", daemonWindow.hexId()});
         Child run(command, screen->display(), saverEnvironment({"XAUTHORITY=/dev/zero"}));
         const auto ended = run.waitForExit(milliseconds(1500));
         if (!ended) {
@@ -650,7 +652,7 @@ TEST_F(SaverOnAChangingDesktop, LowLimitsGiveOneTrueLine) {
     // through a pipe of their own: under either limit they fail first.
     if (MAREVO_SANITIZED) GTEST_SKIP() << "the sanitizers cannot run under these limits";
     startScreen();
-    PlainWindow host(screen->display(), 0, 0, 640, 480, 0x808080);
+    PlainWindow daemonWindow(screen->display(), 0, 0, 640, 480, 0x808080);
     struct Limit {
         std::string shell;  // the ulimit
         std::string reason;
@@ -666,7 +668,7 @@ TEST_F(SaverOnAChangingDesktop, LowLimitsGiveOneTrueLine) {
             SCOPED_TRACE(limit.shell + (hosted ? ", hosted" : ", own window"));
             std::vector<std::string> command{"/bin/sh", "-c", limit.shell + " && exec \"$@\"", "sh",
                                              saver};
-            if (hosted) command.insert(command.end(), {"--window-id", host.hexId()});
+            if (hosted) command.insert(command.end(), {"--window-id", daemonWindow.hexId()});
             Child run(command, screen->display(), saverEnvironment());
             const auto ended = run.waitForExit(milliseconds(2000));
             const std::string text = run.errorOutput();

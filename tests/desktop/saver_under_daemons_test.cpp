@@ -123,7 +123,7 @@ TEST_F(SaverUnderDaemons, XsecurelockRunsItBehindTheLockAndSigusr1LeavesItRunnin
 }
 
 // Hosted on every screen depth it serves on its own: TrueColor 24 and 16,
-// and 8-bit PseudoColor, where its colormap goes on the host's window.
+// and 8-bit PseudoColor, where its colormap goes on the daemon's window.
 class SaverInAPlainWindow : public SaverUnderDaemons, public testing::WithParamInterface<int> {
 protected:
     void SetUp() override {
@@ -136,8 +136,8 @@ protected:
 };
 
 TEST_P(SaverInAPlainWindow, FollowsResizesAndExposuresAndEndsQuietlyWhenTheWindowGoes) {
-    PlainWindow host(screen->display(), 0, 0, 640, 360, 0x808080);
-    Child saver(saverCommand({"--window-id", std::to_string(host.id())}), screen->display(),
+    PlainWindow daemonWindow(screen->display(), 0, 0, 640, 360, 0x808080);
+    Child saver(saverCommand({"--window-id", std::to_string(daemonWindow.id())}), screen->display(),
                 environment());
     ASSERT_FALSE(saver.waitForExit(milliseconds(1500))) << saver.errorOutput();
     expectEffectOnScreen("plain-small", 0, 0, 640, 360);
@@ -149,21 +149,21 @@ TEST_P(SaverInAPlainWindow, FollowsResizesAndExposuresAndEndsQuietlyWhenTheWindo
     xdotool({"click", "1"});
     xdotool({"mousemove", "10", "10"});
     EXPECT_TRUE(keyboardGrabbable(screen->display())) << "it holds a grab";
-    EXPECT_EQ(host.propertyCount(), 0) << "it set properties on the host's window";
+    EXPECT_EQ(daemonWindow.propertyCount(), 0) << "it set properties on the daemon's window";
     EXPECT_EQ(topLevelClasses(screen->display()).size(), 1u) << "a window of its own";
 
-    xdotool(
-        {"windowsize", host.hexId(), std::to_string(screenWidth), std::to_string(screenHeight)});
+    xdotool({"windowsize", daemonWindow.hexId(), std::to_string(screenWidth),
+             std::to_string(screenHeight)});
     ASSERT_FALSE(saver.waitForExit(milliseconds(700))) << saver.errorOutput();
     expectEffectOnScreen("plain-large", 0, 0, screenWidth, screenHeight);
 
-    // A window over the bar goes away: the server paints the host's grey
+    // A window over the bar goes away: the server paints the daemon window's grey
     // background there, and the saver the black bar again.
     PlainWindow(screen->display(), 20, 20, 100, 100, 0xFF0000).destroy();
     ASSERT_FALSE(saver.waitForExit(milliseconds(500))) << saver.errorOutput();
     expectEffectOnScreen("plain-exposed", 0, 0, screenWidth, screenHeight);
 
-    host.destroy();
+    daemonWindow.destroy();
     EXPECT_EQ(saver.waitForExit(milliseconds(1000)), 0);
     EXPECT_EQ(saver.errorOutput(), "");
 }
@@ -205,8 +205,9 @@ TEST_F(SaverUnderDaemons, EndSignalsEndItByTheSignalAndSigusr1DoesNot) {
     {
         // As soon as it listens, even before its first frame: a daemon's
         // preview ends a saver as quickly as it started it.
-        PlainWindow host(screen->display(), 0, 0, 640, 360, 0x808080);
-        Child saver(saverCommand({"-window-id", host.hexId()}), screen->display(), environment());
+        PlainWindow daemonWindow(screen->display(), 0, 0, 640, 360, 0x808080);
+        Child saver(saverCommand({"-window-id", daemonWindow.hexId()}), screen->display(),
+                    environment());
         ASSERT_TRUE(waitForSignalHandler(saver.pid(), SIGTERM, milliseconds(3000)));
         kill(saver.pid(), SIGTERM);
         EXPECT_EQ(saver.waitForExit(milliseconds(1000)), 128 + SIGTERM);
@@ -214,8 +215,9 @@ TEST_F(SaverUnderDaemons, EndSignalsEndItByTheSignalAndSigusr1DoesNot) {
     }
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signal);
-        PlainWindow host(screen->display(), 0, 0, 640, 360, 0x808080);
-        Child saver(saverCommand({"-window-id", host.hexId()}), screen->display(), environment());
+        PlainWindow daemonWindow(screen->display(), 0, 0, 640, 360, 0x808080);
+        Child saver(saverCommand({"-window-id", daemonWindow.hexId()}), screen->display(),
+                    environment());
         ASSERT_FALSE(saver.waitForExit(milliseconds(800))) << saver.errorOutput();
         EXPECT_GT(sharedSegmentsOf(saver.pid()), 0) << "it shares no images with the X server";
         kill(saver.pid(), SIGUSR1);
@@ -293,16 +295,17 @@ long wakeUpsInASecond(int pid) {
 // covered) gets no frames: the saver sleeps until it can be seen again, and
 // still ends at once on SIGTERM.
 TEST_F(SaverUnderDaemons, AWindowNobodyCanSeeGetsNoFramesUntilItShowsAgain) {
-    PlainWindow host(screen->display(), 0, 0, 640, 360, 0x808080);
-    Child saver(saverCommand({"--window-id", host.hexId()}), screen->display(), environment());
+    PlainWindow daemonWindow(screen->display(), 0, 0, 640, 360, 0x808080);
+    Child saver(saverCommand({"--window-id", daemonWindow.hexId()}), screen->display(),
+                environment());
     ASSERT_FALSE(saver.waitForExit(milliseconds(1000))) << saver.errorOutput();
     // About 60 a second; a sanitized build on a busy machine draws fewer.
     EXPECT_GT(wakeUpsInASecond(saver.pid()), 12) << "it draws while it is seen";
 
-    xdotool({"windowunmap", host.hexId()});
+    xdotool({"windowunmap", daemonWindow.hexId()});
     std::this_thread::sleep_for(milliseconds(100));
     EXPECT_LT(wakeUpsInASecond(saver.pid()), 8) << "it draws in an unmapped window";
-    xdotool({"windowmap", host.hexId()});
+    xdotool({"windowmap", daemonWindow.hexId()});
     ASSERT_FALSE(saver.waitForExit(milliseconds(500))) << saver.errorOutput();
     expectEffect(screenshot("hidden-mapped-again"), 0, 0, 640, 360);
 
@@ -314,7 +317,7 @@ TEST_F(SaverUnderDaemons, AWindowNobodyCanSeeGetsNoFramesUntilItShowsAgain) {
     ASSERT_FALSE(saver.waitForExit(milliseconds(500))) << saver.errorOutput();
     expectEffect(screenshot("hidden-uncovered"), 0, 0, 640, 360);
 
-    xdotool({"windowunmap", host.hexId()});
+    xdotool({"windowunmap", daemonWindow.hexId()});
     std::this_thread::sleep_for(milliseconds(200));
     kill(saver.pid(), SIGTERM);
     EXPECT_EQ(saver.waitForExit(milliseconds(1000)), 128 + SIGTERM);
@@ -325,9 +328,9 @@ TEST_F(SaverUnderDaemons, AWindowNobodyCanSeeGetsNoFramesUntilItShowsAgain) {
 // the X connection or its own pipe take those numbers: a line for stderr
 // would otherwise be written into the X server's stream.
 TEST_F(SaverUnderDaemons, WithTheStandardDescriptorsClosedTheyHoldNothingOfItsOwn) {
-    PlainWindow host(screen->display(), 0, 0, 640, 360, 0x808080);
+    PlainWindow daemonWindow(screen->display(), 0, 0, 640, 360, 0x808080);
     std::vector<std::string> command{"/bin/sh", "-c", "exec \"$0\" \"$@\" <&- >&- 2>&-"};
-    const std::vector<std::string> saver = saverCommand({"--window-id", host.hexId()});
+    const std::vector<std::string> saver = saverCommand({"--window-id", daemonWindow.hexId()});
     command.insert(command.end(), saver.begin(), saver.end());
     Child child(command, screen->display(), environment());
     ASSERT_TRUE(waitForSignalHandler(child.pid(), SIGTERM, milliseconds(3000)));
@@ -344,10 +347,11 @@ TEST_F(SaverUnderDaemons, WithTheStandardDescriptorsClosedTheyHoldNothingOfItsOw
 }
 
 TEST_F(SaverUnderDaemons, WhenTheXServerGoesItEndsWithOneLineAndTwo) {
-    PlainWindow host(screen->display(), 0, 0, 640, 360, 0x808080);
-    Child saver(saverCommand({"--window-id", host.hexId()}), screen->display(), environment());
+    PlainWindow daemonWindow(screen->display(), 0, 0, 640, 360, 0x808080);
+    Child saver(saverCommand({"--window-id", daemonWindow.hexId()}), screen->display(),
+                environment());
     ASSERT_FALSE(saver.waitForExit(milliseconds(800))) << saver.errorOutput();
-    host.leaveOnScreen();  // our own client would end with the server too
+    daemonWindow.leaveOnScreen();  // our own client would end with the server too
     ASSERT_FALSE(saver.waitForExit(milliseconds(200))) << saver.errorOutput();
     screen.reset();
     EXPECT_EQ(saver.waitForExit(milliseconds(2000)), 2);
@@ -362,14 +366,15 @@ TEST_F(SaverUnderDaemons, WhenTheServerCannotTakeItsImagesItEndsWithOneLineAndTw
     const std::string unshare = findTool("unshare");
     if (unshare.empty() || runTool({unshare, "--ipc", "true"}, screen->display()) != 0)
         GTEST_SKIP() << "no IPC namespace of its own can be made here";
-    PlainWindow host(screen->display(), 0, 0, 640, 360, 0x808080);
-    std::vector<std::string> command = saverCommand({"--window-id", host.hexId()});
+    PlainWindow daemonWindow(screen->display(), 0, 0, 640, 360, 0x808080);
+    std::vector<std::string> command = saverCommand({"--window-id", daemonWindow.hexId()});
     command.insert(command.begin(), {unshare, "--ipc"});
     Child saver(command, screen->display(), environment());
     EXPECT_EQ(saver.waitForExit(milliseconds(3000)), 2);
     const std::string text = saver.errorOutput();
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
-    EXPECT_EQ(text.rfind("marevo: cannot show frames in window " + host.hexId(), 0), 0u) << text;
+    EXPECT_EQ(text.rfind("marevo: cannot show frames in window " + daemonWindow.hexId(), 0), 0u)
+        << text;
 }
 
 struct BadWindowCase {
