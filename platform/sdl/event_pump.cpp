@@ -1,38 +1,23 @@
 #include "platform/sdl/event_pump.h"
 
 #include "platform/host/input.h"
-#include "platform/sdl/screens.h"
 #include "platform/sdl/virtual_keys.h"
 #include "platform/sdl/x_desktop_loss.h"
-#include "platform/sdl/x_focus.h"
-#include "platform/sdl/x_monitors.h"
 
-#include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
-#include <set>
-
 namespace platform::sdl {
 namespace {
-
-std::set<Uint32> focusedWindows;
-Uint32 lastFocusWindow = 0;  // the window of ours the focus last came to or left
-bool everFocused = false;
-bool reportedActive = true;  // showing the window already activated it
-bool closeRequested = false;
 
 // A saver window on top without the focus would never see a key: it asks
 // for the focus back now and then, and ends as on input if the desktop
 // keeps it away for longer than the limit.
 constexpr Uint32 reclaimLimitMs = 1500;
 constexpr Uint32 reclaimEveryMs = 200;
-Uint32 reclaimingSince = 0;  // 0: not reclaiming
-Uint32 lastReclaim = 0;
 
 // SDL's own look at the desktop, when the frames' reads leave it none.
 constexpr Uint32 pumpEveryMs = 100;
-Uint32 lastPump = 0;
 
 // Where the X server has the pointer on the root, asked when SDL reports a
 // move (they are rare: the first that goes anywhere ends the saver).
@@ -54,66 +39,59 @@ bool pointerOnRoot(SDL_Window* window, int& x, int& y) {
                          &windowY, &buttons) == True;
 }
 
-// The pointer's last place on the root that SDL reported, and the shift
-// added to every place since the X server itself moved the pointer: a
-// screen made smaller (xrandr -s) puts it elsewhere (200, 200 to 1023, 200
-// on two monitors), which is no move of the user's.
-struct PointerPlace {
-    bool known = false;
-    int x = 0;
-    int y = 0;
-};
-PointerPlace lastPointer;
-SDL_Window* lastPointerWindow = nullptr;
-int pointerShiftX = 0;
-int pointerShiftY = 0;
+// The next event SDL has already taken from the desktop, without reading
+// the connection again (SDL_PollEvent would, once per event).
+bool takeQueued(SDL_Event& event) {
+    return SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+}
+
+}  // namespace
 
 // Coordinates relative to display 0's top-left corner, which the saver
 // window covers: the pointer's place on the desktop, whichever of our
 // windows reported it.
-void reportPointer(const SDL_MouseMotionEvent& motion) {
+void EventPump::reportPointer(const SDL_MouseMotionEvent& motion) {
     SDL_Rect primary{};
     SDL_GetDisplayBounds(0, &primary);
     SDL_Window* window = SDL_GetWindowFromID(motion.windowID);
     int x = 0;
     int y = 0;
     if (pointerOnRoot(window, x, y)) {
-        lastPointer = {true, x, y};
-        lastPointerWindow = window;
+        lastPointer_ = {true, x, y};
+        lastPointerWindow_ = window;
     } else {
         // Off X: the window's place and the place in it.
         if (window) SDL_GetWindowPosition(window, &x, &y);
         x += motion.x;
         y += motion.y;
     }
-    input::mouseMove(x + pointerShiftX - primary.x, y + pointerShiftY - primary.y);
+    input::mouseMove(x + pointerShiftX_ - primary.x, y + pointerShiftY_ - primary.y);
 }
 
-// The screen changed: where the server moved the pointer on the way, the
-// places from now on are shifted back to where it was.
-void followPointerThroughScreenChange() {
+// The screen changed: where the server moved the pointer on the way (a
+// screen made smaller with xrandr -s puts it elsewhere: 200, 200 to 1023,
+// 200 on two monitors), which is no move of the user's, the places from
+// now on are shifted back to where it was.
+void EventPump::followPointerThroughScreenChange() {
     int x = 0;
     int y = 0;
-    if (!lastPointer.known || !pointerOnRoot(lastPointerWindow, x, y)) return;
-    pointerShiftX += lastPointer.x - x;
-    pointerShiftY += lastPointer.y - y;
-    lastPointer = {true, x, y};
+    if (!lastPointer_.known || !pointerOnRoot(lastPointerWindow_, x, y)) return;
+    pointerShiftX_ += lastPointer_.x - x;
+    pointerShiftY_ += lastPointer_.y - y;
+    lastPointer_ = {true, x, y};
 }
 
-// The desktop asks once (the last window closing also ends in SDL_QUIT).
-bool requestClose();
-
 // Returns whether the program was asked to close.
-bool reclaim(SDL_Window* window) {
+bool EventPump::reclaim(SDL_Window* window) {
     const Uint32 now = SDL_GetTicks();
-    if (reclaimingSince == 0) {
-        reclaimingSince = now ? now : 1;
-        lastReclaim = 0;
+    if (reclaimingSince_ == 0) {
+        reclaimingSince_ = now ? now : 1;
+        lastReclaim_ = 0;
     }
-    if (now - reclaimingSince > reclaimLimitMs) return requestClose();
-    if (lastReclaim == 0 || now - lastReclaim >= reclaimEveryMs) {
+    if (now - reclaimingSince_ > reclaimLimitMs) return requestClose();
+    if (lastReclaim_ == 0 || now - lastReclaim_ >= reclaimEveryMs) {
         reclaimFocus(window);
-        lastReclaim = now ? now : 1;
+        lastReclaim_ = now ? now : 1;
     }
     return false;
 }
@@ -122,34 +100,66 @@ bool reclaim(SDL_Window* window) {
 // only the desktop's focus coming to them or leaving them all does. A
 // window that lost it stays active while it is on top and asks for it
 // back; only a window really in the background pauses.
-void reportFocus() {
-    const bool focused = !focusedWindows.empty();
-    SDL_Window* window = SDL_GetWindowFromID(lastFocusWindow);
-    const bool background = !focused && everFocused && inBackground(window);
+void EventPump::reportFocus() {
+    const bool focused = !focusedWindows_.empty();
+    SDL_Window* window = SDL_GetWindowFromID(lastFocusWindow_);
+    const bool background = !focused && everFocused_ && inBackground(window);
     const bool active = !background;
-    if (focused || background || !everFocused) {
-        reclaimingSince = 0;
+    if (focused || background || !everFocused_) {
+        reclaimingSince_ = 0;
     } else if (reclaim(window)) {
         return;
     }
-    if (active && !reportedActive) {
+    if (active && !reportedActive_) {
         input::activate(WA_ACTIVE);
-        reportedActive = true;
+        reportedActive_ = true;
     }
-    if (!active && reportedActive) {
+    if (!active && reportedActive_) {
         input::deactivate();
-        reportedActive = false;
+        reportedActive_ = false;
     }
 }
 
-bool requestClose() {
-    if (closeRequested) return false;
-    closeRequested = true;
+// The desktop asks once (the last window closing also ends in SDL_QUIT).
+bool EventPump::requestClose() {
+    if (closeRequested_) return false;
+    closeRequested_ = true;
     input::closeRequest();
     return true;
 }
 
-void handle(const SDL_Event& event) {
+void EventPump::handleWindowEvent(const SDL_WindowEvent& event) {
+    switch (event.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            focusedWindows_.insert(event.windowID);
+            lastFocusWindow_ = event.windowID;
+            everFocused_ = true;
+            return;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            focusedWindows_.erase(event.windowID);
+            lastFocusWindow_ = event.windowID;
+            return;
+        case SDL_WINDOWEVENT_CLOSE:
+            requestClose();
+            return;
+        case SDL_WINDOWEVENT_EXPOSED:
+            // What covered the window has gone: perhaps with the focus.
+            takeAbandonedFocus(SDL_GetWindowFromID(event.windowID));
+            screens_.redraw(event.windowID);
+            return;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            screens_.noteMoved(event.windowID);
+            screens_.redraw(event.windowID);
+            return;
+        case SDL_WINDOWEVENT_MOVED:
+            screens_.noteMoved(event.windowID);
+            return;
+        default:
+            return;
+    }
+}
+
+void EventPump::handle(const SDL_Event& event) {
     switch (event.type) {
         case SDL_KEYDOWN: {
             const SDL_Keysym& key = event.key.keysym;
@@ -189,73 +199,43 @@ void handle(const SDL_Event& event) {
             return;
         case SDL_SYSWMEVENT:
             noteXEvent(*event.syswm.msg);
-            followWindowManager(*event.syswm.msg, windowOfXWindow, refitWindow);
+            managers_.follow(
+                *event.syswm.msg,
+                [this](unsigned long xWindow) { return screens_.windowOf(xWindow); },
+                [this](SDL_Window* window) { screens_.refit(window); });
             return;
         case SDL_WINDOWEVENT:
-            switch (event.window.event) {
-                case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    focusedWindows.insert(event.window.windowID);
-                    lastFocusWindow = event.window.windowID;
-                    everFocused = true;
-                    return;
-                case SDL_WINDOWEVENT_FOCUS_LOST:
-                    focusedWindows.erase(event.window.windowID);
-                    lastFocusWindow = event.window.windowID;
-                    return;
-                case SDL_WINDOWEVENT_CLOSE:
-                    requestClose();
-                    return;
-                case SDL_WINDOWEVENT_EXPOSED:
-                    // What covered the window has gone: perhaps with the focus.
-                    takeAbandonedFocus(SDL_GetWindowFromID(event.window.windowID));
-                    redrawScreen(event.window.windowID);
-                    return;
-                case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    noteWindowMoved(event.window.windowID);
-                    redrawScreen(event.window.windowID);
-                    return;
-                case SDL_WINDOWEVENT_MOVED:
-                    noteWindowMoved(event.window.windowID);
-                    return;
-                default:
-                    return;
-            }
+            handleWindowEvent(event.window);
+            return;
         default:
             return;
     }
 }
 
-// The next event SDL has already taken from the desktop, without reading
-// the connection again (SDL_PollEvent would, once per event).
-bool takeQueued(SDL_Event& event) {
-    return SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
-}
-
-}  // namespace
-
-void pumpEvents() {
+void EventPump::pump() {
     // SDL reads the connection on every look, and again after the last event
     // it finds: almost always for nothing. While frames are shown, each
     // frame's wait for the X server reads it once and takes in what else
     // came; SDL then looks only at what Xlib holds, and at least every
     // pumpEveryMs for what it notes besides (a signal to quit).
     const Uint32 now = SDL_GetTicks();
-    if (!nextFrameReadsDesktop() || now - lastPump >= pumpEveryMs) {
+    if (!screens_.nextFrameReadsDesktop() || now - lastPump_ >= pumpEveryMs) {
         SDL_PumpEvents();
-        lastPump = now;
+        lastPump_ = now;
     }
     // The monitors first: a pointer the server moved as the screen changed
     // is reported where it was.
-    if (followMonitors()) followPointerThroughScreenChange();
+    if (const auto monitors = monitors_.changes()) {
+        screens_.cover(*monitors);
+        followPointerThroughScreenChange();
+    }
     SDL_Event event;
     while (takeQueued(event)) handle(event);
-    keepWindowsInPlace();
+    screens_.keepInPlace();
     reportFocus();
 }
 
-void desktopGone() { requestClose(); }
-
-void waitForEvents() {
+void EventPump::wait() {
     SDL_Event event;
     const std::uint64_t taken = input::eventsTaken();
     while (input::eventsTaken() == taken) {

@@ -1,18 +1,67 @@
 // Turns the desktop's events into the layer's input: keys, pointer moves in
 // the saver window's client coordinates, buttons, the wheel, focus changes
-// and close requests. Exposed or resized windows are redrawn on the way.
+// and close requests. Exposed or resized windows are redrawn on the way,
+// and the windows follow the monitors and the window managers.
 #pragma once
+
+#include "platform/sdl/screens.h"
+#include "platform/sdl/x_focus.h"
+#include "platform/sdl/x_monitors.h"
+
+#include <SDL.h>
+
+#include <set>
 
 namespace platform::sdl {
 
-// Hands on every pending event without waiting.
-void pumpEvents();
+class EventPump {
+public:
+    EventPump(Screens& screens, MonitorWatch& monitors) : screens_(screens), monitors_(monitors) {}
 
-// Waits until at least one event has reached the layer as input.
-void waitForEvents();
+    // Hands on every pending event without waiting.
+    void pump();
 
-// The desktop cannot be reached (or no longer can): asks the program to
-// close, once, as when the desktop's session ends.
-void desktopGone();
+    // Waits until at least one event has reached the layer as input.
+    void wait();
+
+    // The desktop cannot be reached (or no longer can): asks the program to
+    // close, once, as when the desktop's session ends.
+    void desktopGone() { requestClose(); }
+
+private:
+    void handle(const SDL_Event& event);
+    void handleWindowEvent(const SDL_WindowEvent& event);
+    void reportPointer(const SDL_MouseMotionEvent& motion);
+    void followPointerThroughScreenChange();
+    bool reclaim(SDL_Window* window);
+    void reportFocus();
+    bool requestClose();
+
+    Screens& screens_;
+    MonitorWatch& monitors_;
+    WindowManagerWatch managers_;
+
+    std::set<Uint32> focusedWindows_;
+    Uint32 lastFocusWindow_ = 0;  // the window of ours the focus last came to or left
+    bool everFocused_ = false;
+    bool reportedActive_ = true;  // showing the window already activated it
+    bool closeRequested_ = false;
+
+    Uint32 reclaimingSince_ = 0;  // 0: not reclaiming
+    Uint32 lastReclaim_ = 0;
+    Uint32 lastPump_ = 0;
+
+    // The pointer's last place on the root that SDL reported, and the shift
+    // added to every place since the X server itself moved the pointer.
+    struct PointerPlace {
+        bool known = false;
+        int x = 0;
+        int y = 0;
+    };
+    PointerPlace lastPointer_;
+    SDL_Window* lastPointerWindow_ = nullptr;
+    int pointerShiftX_ = 0;
+    int pointerShiftY_ = 0;
+};
 
 }  // namespace platform::sdl

@@ -4,10 +4,8 @@
 #include "platform/desktop/say.h"
 #include "platform/pixels/frame_scaler.h"
 #include "platform/sdl/full_screen.h"
-#include "platform/sdl/sdl_settings.h"
 #include "platform/sdl/window_visual.h"
 #include "platform/sdl/x_desktop_loss.h"
-#include "platform/sdl/x_monitors.h"
 #include "platform/x11/frame_presenter.h"
 #include "platform/x11/presented_window.h"
 #include "platform/x11/visual_layout.h"
@@ -26,7 +24,6 @@
 #include <vector>
 
 namespace platform::sdl {
-namespace {
 
 using pixels::Area;
 using pixels::fitFrame;
@@ -34,7 +31,7 @@ using pixels::FrameScaler;
 using pixels::packColour;
 using pixels::PixelLayout;
 
-struct Screen {
+struct Screens::Screen {
     SDL_Window* window = nullptr;
     Uint32 windowId = 0;
     SDL_Rect area{};  // the monitor it covers, in desktop coordinates
@@ -61,31 +58,15 @@ struct Screen {
     pixels::KeptFrame& kept() { return presented.kept(); }
 };
 
+namespace {
+
+using Screen = Screens::Screen;
+
 // A window's place is looked at again this long after it or the monitors
 // last changed (a window manager answers with a few moves), and put right
 // at most this many times in a row.
 constexpr Uint32 settleMs = 300;
 constexpr int mostFits = 3;
-
-std::vector<Screen> screens;
-// Monitors added while the program runs, beyond its displays: each shows
-// display 0's frame, as every display shows the same one.
-std::vector<Screen> mirrors;
-
-// Every window of ours, the displays' and the mirrors'.
-template <typename Visit>
-void forEachScreen(Visit visit) {
-    for (Screen& screen : screens)
-        if (screen.window) visit(screen);
-    for (Screen& screen : mirrors)
-        if (screen.window) visit(screen);
-}
-
-Screen* screenOf(int display) {
-    if (display < 0 || display >= static_cast<int>(screens.size())) return nullptr;
-    Screen& screen = screens[static_cast<std::size_t>(display)];
-    return screen.window ? &screen : nullptr;
-}
 
 void mapColours(Screen& screen, const SDL_PixelFormat* format) {
     const PixelLayout layout = screen.layout
@@ -141,6 +122,7 @@ bool drawHere(Screen& screen, Area changed) {
         desktop::endIfOutOfResources(SDL_GetError());
         if (screen.xWindow)
             endForUnusableDesktop(
+                screen.xDisplay,
                 ("no window surface to draw into: " + std::string(SDL_GetError())).c_str());
         return false;
     }
@@ -174,7 +156,8 @@ void redraw(Screen& screen) {
 }
 
 // A full-screen window over the area; false (said on stderr) when none.
-bool openWindow(Screen& screen, const SDL_Rect& bounds, const char* title, const char* what) {
+bool openWindow(Screen& screen, const SDL_Rect& bounds, const char* title, const char* what,
+                desktop::Scaling scaling) {
     if (std::string(SDL_GetCurrentVideoDriver()) == "x11") chooseWindowVisual();
     screen = Screen{};
     screen.area = bounds;
@@ -197,13 +180,13 @@ bool openWindow(Screen& screen, const SDL_Rect& bounds, const char* title, const
         // A window that cannot show the frame would stay black for ever.
         std::string why;
         screen.layout = x11::layoutOfWindow(xDisplay, screen.xWindow, why);
-        if (!screen.layout) endForUnusableDesktop(why.c_str());
+        if (!screen.layout) endForUnusableDesktop(xDisplay, why.c_str());
     }
     SDL_RaiseWindow(screen.window);
     if (xDisplay) screen.checkAt = SDL_GetTicks() + settleMs;
     if (xDisplay)
         screen.presented = x11::PresentedWindow(
-            x11::FramePresenter::attach(xDisplay, screen.xWindow, sdlSettings().scaling));
+            x11::FramePresenter::attach(xDisplay, screen.xWindow, scaling));
     redraw(screen);
     return true;
 }
@@ -272,24 +255,41 @@ bool presentOn(Screen& screen, const DisplayFrame& frame) {
 
 }  // namespace
 
-void openScreen(int display, const char* title) {
-    if (display < 0) return;
-    if (static_cast<int>(screens.size()) <= display)
-        screens.resize(static_cast<std::size_t>(display) + 1);
-    Screen& screen = screens[static_cast<std::size_t>(display)];
-    if (screen.window) return;
+Screens::Screens(desktop::Scaling scaling) : scaling_(scaling) {}
+
+Screens::~Screens() = default;
+
+template <typename Visit>
+void Screens::forEach(Visit visit) {
+    for (Screen& screen : screens_)
+        if (screen.window) visit(screen);
+    for (Screen& screen : mirrors_)
+        if (screen.window) visit(screen);
+}
+
+Screen* Screens::screenOf(int display) {
+    if (display < 0 || display >= static_cast<int>(screens_.size())) return nullptr;
+    Screen& screen = screens_[static_cast<std::size_t>(display)];
+    return screen.window ? &screen : nullptr;
+}
+
+SDL_Window* Screens::open(int display, const char* title) {
+    if (display < 0) return nullptr;
+    if (static_cast<int>(screens_.size()) <= display)
+        screens_.resize(static_cast<std::size_t>(display) + 1);
+    Screen& screen = screens_[static_cast<std::size_t>(display)];
+    if (screen.window) return nullptr;
     SDL_Rect bounds{};
     SDL_GetDisplayBounds(display, &bounds);
     const std::string what = "display " + std::to_string(display);
-    if (openWindow(screen, bounds, title, what.c_str()) && display == 0)
-        watchMonitors(screen.window);
+    return openWindow(screen, bounds, title, what.c_str(), scaling_) ? screen.window : nullptr;
 }
 
-void coverMonitors(const std::vector<SDL_Rect>& monitors) {
+void Screens::cover(const std::vector<SDL_Rect>& monitors) {
     Screen* first = screenOf(0);
     if (monitors.empty() || !first) return;
     std::vector<Screen*> unplaced;
-    forEachScreen([&](Screen& screen) { unplaced.push_back(&screen); });
+    forEach([&](Screen& screen) { unplaced.push_back(&screen); });
     std::vector<SDL_Rect> uncovered;
     // A monitor keeps the window at its corner, whatever its new size.
     for (const SDL_Rect& monitor : monitors) {
@@ -312,8 +312,8 @@ void coverMonitors(const std::vector<SDL_Rect>& monitors) {
             continue;
         }
         Screen mirror;
-        if (!openWindow(mirror, monitor, title.c_str(), "an added monitor")) continue;
-        mirrors.push_back(std::move(mirror));
+        if (!openWindow(mirror, monitor, title.c_str(), "an added monitor", scaling_)) continue;
+        mirrors_.push_back(std::move(mirror));
     }
     // A window left without a monitor shows the same frame over the first:
     // where it stayed, it would lie off the screen or, moved there by a
@@ -321,65 +321,62 @@ void coverMonitors(const std::vector<SDL_Rect>& monitors) {
     for (Screen* screen : unplaced) place(*screen, monitors.front());
 }
 
-void closeScreen(int display) {
+void Screens::close(int display) {
     Screen* screen = screenOf(display);
     if (!screen) return;
     closeWindow(*screen);
     // The mirrors show display 0's frame: they go with it.
     if (display == 0) {
-        stopWatchingMonitors();
-        for (Screen& mirror : mirrors)
+        for (Screen& mirror : mirrors_)
             if (mirror.window) closeWindow(mirror);
-        mirrors.clear();
+        mirrors_.clear();
     }
 }
 
-void closeAllScreens() {
-    for (int display = 0; display < static_cast<int>(screens.size()); ++display)
-        closeScreen(display);
+void Screens::closeAll() {
+    for (int display = 0; display < static_cast<int>(screens_.size()); ++display) close(display);
 }
 
-bool presentFrame(int display, const DisplayFrame& frame) {
+bool Screens::present(int display, const DisplayFrame& frame) {
     Screen* screen = screenOf(display);
     if (!screen || !frame.pixels || frame.bitsPerPixel != 8) return false;
     const bool shown = presentOn(*screen, frame);
     if (display == 0)
-        for (Screen& mirror : mirrors)
+        for (Screen& mirror : mirrors_)
             if (mirror.window) presentOn(mirror, frame);
     return shown;
 }
 
-bool keepsFrame(int display) { return screenOf(display) != nullptr; }
+bool Screens::keepsFrame(int display) { return screenOf(display) != nullptr; }
 
-void readFrame(int display, const RECT& area, BYTE* pixels, LONG pitch) {
+void Screens::readFrame(int display, const RECT& area, BYTE* pixels, LONG pitch) {
     if (const Screen* screen = screenOf(display)) screen->presented.read(area, pixels, pitch);
 }
 
-void redrawScreen(Uint32 windowId) {
-    forEachScreen([&](Screen& screen) {
-        if (screen.windowId != windowId) return;
-        redraw(screen);
+void Screens::redraw(Uint32 windowId) {
+    forEach([&](Screen& screen) {
+        if (screen.windowId == windowId) sdl::redraw(screen);
     });
 }
 
-void refitWindow(SDL_Window* window) {
-    forEachScreen([&](Screen& screen) {
+void Screens::refit(SDL_Window* window) {
+    forEach([&](Screen& screen) {
         if (screen.window != window || !screen.xDisplay) return;
         screen.fits = 0;
         fitXWindow(screen);
     });
 }
 
-void noteWindowMoved(Uint32 windowId) {
-    forEachScreen([&](Screen& screen) {
+void Screens::noteMoved(Uint32 windowId) {
+    forEach([&](Screen& screen) {
         if (screen.windowId == windowId && screen.xDisplay)
             screen.checkAt = SDL_GetTicks() + settleMs;
     });
 }
 
-void keepWindowsInPlace() {
+void Screens::keepInPlace() {
     const Uint32 now = SDL_GetTicks();
-    forEachScreen([&](Screen& screen) {
+    forEach([&](Screen& screen) {
         if (!screen.checkAt || static_cast<Sint32>(now - screen.checkAt) < 0) return;
         screen.checkAt = 0;
         if (overItsArea(screen) || screen.fits >= mostFits) return;
@@ -388,29 +385,18 @@ void keepWindowsInPlace() {
     });
 }
 
-SDL_Window* windowOfXWindow(unsigned long xWindow) {
+SDL_Window* Screens::windowOf(unsigned long xWindow) {
     SDL_Window* found = nullptr;
-    forEachScreen([&](Screen& screen) {
+    forEach([&](Screen& screen) {
         if (screen.xWindow == xWindow) found = screen.window;
     });
     return found;
 }
 
-int displayOfWindow(Uint32 windowId) {
-    for (std::size_t i = 0; i < screens.size(); ++i)
-        if (screens[i].window && screens[i].windowId == windowId) return static_cast<int>(i);
-    return -1;
-}
-
-bool anyScreenOpen() {
-    return std::any_of(screens.begin(), screens.end(),
-                       [](const Screen& screen) { return screen.window != nullptr; });
-}
-
-bool nextFrameReadsDesktop() {
+bool Screens::nextFrameReadsDesktop() {
     bool reads = false;
     bool queued = false;
-    forEachScreen([&](Screen& screen) {
+    forEach([&](Screen& screen) {
         const x11::FramePresenter* server = screen.presented.presenter();
         if (!server || !screen.xDisplay) return;
         reads = reads || server->awaitingServer();
@@ -419,9 +405,9 @@ bool nextFrameReadsDesktop() {
     return reads && !queued;
 }
 
-bool belongsToScreenWindow(unsigned long xResource) {
+bool Screens::owns(unsigned long xResource) {
     bool found = false;
-    forEachScreen([&](Screen& screen) {
+    forEach([&](Screen& screen) {
         found =
             found || screen.xWindow == xResource ||
             (screen.presented.presenter() && screen.presented.presenter()->drawsWith(xResource));

@@ -1,10 +1,12 @@
 // The desktop's side of exclusive mode: one borderless full-screen SDL
 // window per display that a DirectDraw object holds, showing that display's
 // primary frame scaled to fit (sharp pixels, black bars), its indices
-// turned into colours by the attached palette.
+// turned into colours by the attached palette; and a window more for each
+// monitor added while the program runs, showing display 0's frame.
 #pragma once
 
 #include "platform/host/host.h"
+#include "platform/desktop/scaling.h"
 
 #include <SDL.h>
 
@@ -12,57 +14,76 @@
 
 namespace platform::sdl {
 
-void openScreen(int display, const char* title);
-void closeScreen(int display);
-void closeAllScreens();
+class Screens {
+public:
+    // Frames on an X desktop scaled the way given.
+    explicit Screens(desktop::Scaling scaling);
+    ~Screens();
+    Screens(const Screens&) = delete;
+    Screens& operator=(const Screens&) = delete;
 
-// Shows what changed in the display's frame; returns whether any frame
-// pixel reached the desktop.
-bool presentFrame(int display, const DisplayFrame& frame);
+    // The display's window, new; null where it was open already or none
+    // could be made (said on stderr).
+    SDL_Window* open(int display, const char* title);
+    // The mirrors show display 0's frame: they close with it.
+    void close(int display);
+    void closeAll();
 
-// Whether the display has a window, which keeps the frame as presented
-// (every presentFrame copies what changed, drawn or not) until it closes.
-bool keepsFrame(int display);
+    // Shows what changed in the display's frame; returns whether any frame
+    // pixel reached the desktop.
+    bool present(int display, const DisplayFrame& frame);
 
-// The rectangle of the display's frame as the window keeps it, into rows
-// `pitch` apart, `pixels` at its top-left.
-void readFrame(int display, const RECT& area, BYTE* pixels, LONG pitch);
+    // Whether the display has a window, which keeps the frame as presented
+    // (every present copies what changed, drawn or not) until it closes.
+    bool keepsFrame(int display);
 
-// The window is new, exposed or resized: show everything once more.
-void redrawScreen(Uint32 windowId);
+    // The rectangle of the display's frame as the window keeps it, into rows
+    // `pitch` apart, `pixels` at its top-left.
+    void readFrame(int display, const RECT& area, BYTE* pixels, LONG pitch);
 
-// Fits the windows to the monitors switched on now: a monitor keeps the
-// window at its corner (resized to it), any other takes a window whose
-// monitor went or a new one that shows display 0's frame.
-void coverMonitors(const std::vector<SDL_Rect>& monitors);
+    // The window is new, exposed or resized: show everything once more.
+    void redraw(Uint32 windowId);
 
-// The window over its monitor's area again, as it is now (a window manager
-// let it go at another place or size).
-void refitWindow(SDL_Window* window);
+    // Fits the windows to the monitors switched on now: a monitor keeps the
+    // window at its corner (resized to it), any other takes a window whose
+    // monitor went or a new one that shows display 0's frame; a window left
+    // without a monitor covers the first.
+    void cover(const std::vector<SDL_Rect>& monitors);
 
-// The window moved or changed size (SDL says so): in a moment it is seen
-// whether it still lies over its monitor.
-void noteWindowMoved(Uint32 windowId);
+    // The window over its monitor's area again, as it is now (a window
+    // manager let it go at another place or size).
+    void refit(SDL_Window* window);
 
-// Puts windows that do not lie over their monitors a while after a change
-// back there (a few times at most after each change of their monitors).
-void keepWindowsInPlace();
+    // The window moved or changed size (SDL says so): in a moment it is seen
+    // whether it still lies over its monitor.
+    void noteMoved(Uint32 windowId);
 
-// The SDL window of ours whose X window this is, or null.
-SDL_Window* windowOfXWindow(unsigned long xWindow);
+    // Puts windows that do not lie over their monitors a while after a change
+    // back there (a few times at most after each change of their monitors).
+    void keepInPlace();
 
-// The display an SDL window of ours covers, or -1 for none.
-int displayOfWindow(Uint32 windowId);
+    // The SDL window of ours whose X window this is, or null.
+    SDL_Window* windowOf(unsigned long xWindow);
 
-bool anyScreenOpen();
+    // Whether the next frame reads the desktop's connection anyway: a window's
+    // last frame is still to be seen done by the X server, and Xlib holds no
+    // event that came meanwhile.
+    bool nextFrameReadsDesktop();
 
-// Whether the next frame reads the desktop's connection anyway: a window's
-// last frame is still to be seen done by the X server, and Xlib holds no
-// event that came meanwhile.
-bool nextFrameReadsDesktop();
+    // Whether the X resource is one of the windows, or drawing made onto one
+    // (both go when the window does).
+    bool owns(unsigned long xResource);
 
-// Whether the X resource is one of the screens' windows, or drawing made
-// onto one (both go when the window does).
-bool belongsToScreenWindow(unsigned long xResource);
+    struct Screen;
+
+private:
+    template <typename Visit>
+    void forEach(Visit visit);
+    Screen* screenOf(int display);
+
+    desktop::Scaling scaling_;
+    std::vector<Screen> screens_;  // by display
+    std::vector<Screen> mirrors_;  // by monitor added
+};
 
 }  // namespace platform::sdl

@@ -11,7 +11,7 @@
 #include "platform/sdl/event_pump.h"
 #include "platform/sdl/message_box.h"
 #include "platform/sdl/screens.h"
-#include "platform/sdl/sdl_settings.h"
+#include "platform/sdl/x_monitors.h"
 #include "platform/sdl/video_start.h"
 #include "platform/sdl/x_desktop_loss.h"
 #include "platform/x11/x_authority.h"
@@ -26,8 +26,13 @@
 namespace platform {
 namespace {
 
+// The host's state, all of it: the options it was made with, the windows,
+// the monitor watch, the event pump and the displays' clocks.
 class SdlHost final : public Host {
 public:
+    explicit SdlHost(const desktop::DesktopOptions& options)
+        : options_(options), screens_(options.scaling), pump_(screens_, monitors_) {}
+
     // No display where no desktop can be reached: the layer then refuses
     // windows, and the program ends without showing anything.
     int displayCount() override {
@@ -50,34 +55,39 @@ public:
     // frame is scaled onto the display as it is.
     bool setDisplayMode(int, const DisplayMode&) override { return true; }
 
+    // Display 0's window is the one whose monitors are watched.
     void openDeviceWindow(int display) override {
-        sdl::openScreen(display, programTitle().c_str());
+        SDL_Window* window = screens_.open(display, programTitle().c_str());
+        if (window && display == 0) monitors_.watch(window);
     }
-    void closeDeviceWindow(int display) override { sdl::closeScreen(display); }
+    void closeDeviceWindow(int display) override {
+        if (display == 0) monitors_.stop();
+        screens_.close(display);
+    }
 
     void present(int display, const DisplayFrame& frame) override {
-        if (sdl::presentFrame(display, frame)) desktop::noteFrameShown();
+        if (screens_.present(display, frame)) desktop::noteFrameShown();
     }
 
     // Each display's window keeps its frame, drawn or not.
-    bool keepsFrames(int display) override { return videoReady() && sdl::keepsFrame(display); }
+    bool keepsFrames(int display) override { return videoReady() && screens_.keepsFrame(display); }
     void readFrame(int display, const RECT& area, BYTE* pixels, LONG pitch) override {
-        sdl::readFrame(display, area, pixels, pitch);
+        screens_.readFrame(display, area, pixels, pitch);
     }
 
     void waitForVerticalBlank(int display) override { clockOf(display).waitForTick(); }
 
     void pollInput() override {
-        if (videoReady()) sdl::pumpEvents();
+        if (videoReady()) pump_.pump();
     }
 
     // Without a desktop nothing will ever arrive: the program is asked to
     // close instead of waiting for ever.
     void waitForInput() override {
         if (videoReady())
-            sdl::waitForEvents();
+            pump_.wait();
         else
-            sdl::desktopGone();
+            pump_.desktopGone();
     }
 
     DWORD milliseconds() override { return desktop::milliseconds(); }
@@ -107,10 +117,13 @@ public:
             SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
             // Window pixels go straight to the display server's shared memory.
             SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-            haveVideo = sdl::startVideo();
+            haveVideo = sdl::startVideo(options_);
             if (haveVideo) {
-                if (std::string(SDL_GetCurrentVideoDriver()) == "x11") sdl::endWithTheXDesktop();
+                if (std::string(SDL_GetCurrentVideoDriver()) == "x11")
+                    sdl::endWithTheXDesktop(
+                        [this](unsigned long resource) { return screens_.owns(resource); });
                 SDL_StopTextInput();
+                running = this;
                 std::atexit(shutDown);
             }
         }
@@ -118,9 +131,13 @@ public:
     }
 
 private:
+    // At the process's end (atexit, which passes nothing).
     static void shutDown() {
         desktop::reportFramesShown();
-        sdl::closeAllScreens();
+        if (running) {
+            running->monitors_.stop();
+            running->screens_.closeAll();
+        }
         SDL_Quit();
     }
 
@@ -135,10 +152,19 @@ private:
         return found->second;
     }
 
+    const desktop::DesktopOptions options_;
+    sdl::Screens screens_;
+    sdl::MonitorWatch monitors_;
+    sdl::EventPump pump_;
     bool triedVideo = false;
     bool haveVideo = false;
     std::map<int, desktop::RefreshClock> clocks;
+
+    // The host whose windows the process's end closes.
+    static SdlHost* running;
 };
+
+SdlHost* SdlHost::running = nullptr;
 
 }  // namespace
 
@@ -148,8 +174,7 @@ MadeHost sdl::makeSdlHost(const desktop::DesktopOptions& options) {
         if (!authority.empty())
             return {"cannot open display " + options.xDisplay + ": " + authority, 0};
     }
-    sdl::useSettings(options);
-    return {std::make_unique<SdlHost>()};
+    return {std::make_unique<SdlHost>(options)};
 }
 
 }  // namespace platform

@@ -3,7 +3,6 @@
 #include "platform/desktop/resource_shortage.h"
 #include "platform/desktop/say.h"
 #include "platform/sdl/named_screen.h"
-#include "platform/sdl/sdl_settings.h"
 
 #include <SDL.h>
 
@@ -13,14 +12,14 @@
 
 namespace platform::sdl {
 
-bool startVideo() {
+bool startVideo(const desktop::DesktopOptions& options) {
     // SDL's own Wayland driver is never used: the saver has a Wayland host
     // of its own, and SDL is its host on X alone (Xwayland included).
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
-    const std::string x11 = sdlSettings().xDisplay;
+    const std::string x11 = options.xDisplay;
     if (x11.empty()) {
         desktop::say("%s",
-                     sdlSettings().desktop.empty()
+                     options.desktop.empty()
                          ? "no desktop to show on: neither DISPLAY nor WAYLAND_DISPLAY nor "
                            "WAYLAND_SOCKET is set"
                          : "no X desktop to show on: DISPLAY is not set (MAREVO_DESKTOP=x11)");

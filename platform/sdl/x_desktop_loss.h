@@ -8,16 +8,24 @@
 #pragma once
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <functional>
 
 namespace platform::sdl {
 
+// Whether an X resource is one of the saver's windows, or drawing made
+// onto one.
+using OwnResource = std::function<bool(unsigned long)>;
+
 // Replaces Xlib's handlers, whose ends go through exit() and the atexit
-// handlers: a broken connection, and the errors on a window that is gone.
-void endWithTheXDesktop();
+// handlers: a broken connection, and the errors on a window of ours that
+// is gone (those on another program's window that went are no loss).
+void endWithTheXDesktop(OwnResource ours);
 
 // Ends the process as above where the X desktop cannot show the saver's
 // frames at all, with the reason.
-[[noreturn]] void endForUnusableDesktop(const char* why);
+[[noreturn]] void endForUnusableDesktop(Display* display, const char* why);
 
 // Watches the X events SDL passes on (SDL_SYSWMEVENT) for the destruction
 // of one of the saver's windows.

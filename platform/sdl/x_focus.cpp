@@ -15,9 +15,6 @@
 namespace platform::sdl {
 namespace {
 
-// The saver's X windows a window manager holds in frames of its own.
-std::set<Window> managedWindows;
-
 // The root's children shown, from the bottom of the stack to the top, with
 // their places; another program's window may be destroyed between listing
 // the root's children and asking about one of them: that window is simply
@@ -155,8 +152,9 @@ void reclaimFocus(SDL_Window* window) {
     XFlush(ours.display);
 }
 
-void followWindowManager(const SDL_SysWMmsg& message, SDL_Window* (*windowOf)(unsigned long),
-                         void (*refit)(SDL_Window*)) {
+void WindowManagerWatch::follow(const SDL_SysWMmsg& message,
+                                const std::function<SDL_Window*(unsigned long)>& windowOf,
+                                const std::function<void(SDL_Window*)>& refit) {
     if (message.subsystem != SDL_SYSWM_X11) return;
     const XEvent& event = message.msg.x11.event;
     // SDL keeps ReparentNotify to itself; a manager taking a window over
@@ -176,15 +174,15 @@ void followWindowManager(const SDL_SysWMmsg& message, SDL_Window* (*windowOf)(un
     Display* display = event.xany.display;
     const Window ours = event.xany.window;
     const bool managed = topLevelOf(display, ours) != ours;
-    if (managed == (managedWindows.count(ours) != 0)) return;
+    if (managed == (managed_.count(ours) != 0)) return;
     if (managed) {
-        managedWindows.insert(ours);
+        managed_.insert(ours);
         // Taken over: full screen as the manager does it, then to the front.
         x11::askForFullScreen(display, ours);
         SDL_RaiseWindow(window);
         return;
     }
-    managedWindows.erase(ours);
+    managed_.erase(ours);
     // Let go (the manager ended): over its monitor again, at the size the
     // monitor has now (the manager leaves it at the size it had before).
     refit(window);

@@ -6,6 +6,10 @@
 #pragma once
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <functional>
+#include <set>
 
 namespace platform::sdl {
 
@@ -23,12 +27,19 @@ bool inBackground(SDL_Window* window);
 // window manager where one runs (_NET_ACTIVE_WINDOW), else by taking it.
 void reclaimFocus(SDL_Window* window);
 
-// An X event on one of the saver's windows: a window manager taking the
-// window over makes it full screen its way (no title bar), one letting it
-// go leaves it covering its monitor again (refit puts it back over the
-// monitor's area). windowOf finds the SDL window of ours that an X window
-// is, or null.
-void followWindowManager(const SDL_SysWMmsg& message, SDL_Window* (*windowOf)(unsigned long),
-                         void (*refit)(SDL_Window*));
+// A window manager taking the saver's windows over or letting them go, as
+// the X events on them (SDL_SYSWMEVENT) tell: one taking a window over
+// makes it full screen its way (no title bar), one letting it go leaves it
+// covering its monitor again (refit puts it back over its monitor).
+// windowOf finds the SDL window of ours that an X window is, or null.
+class WindowManagerWatch {
+public:
+    void follow(const SDL_SysWMmsg& message,
+                const std::function<SDL_Window*(unsigned long)>& windowOf,
+                const std::function<void(SDL_Window*)>& refit);
+
+private:
+    std::set<unsigned long> managed_;  // the X windows a manager holds in frames
+};
 
 }  // namespace platform::sdl

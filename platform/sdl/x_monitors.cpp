@@ -1,26 +1,16 @@
 #include "platform/sdl/x_monitors.h"
 
-#include "platform/sdl/screens.h"
-
 #include <SDL_syswm.h>
-#include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 #include <poll.h>
 
-#include <vector>
-
 namespace platform::sdl {
-namespace {
-
-Display* watcher = nullptr;  // our own connection, for RandR's notifications
-Window watchedRoot = 0;
-int notificationBase = 0;  // RandR's first event number
 
 // The monitors switched on now, as RandR lists them.
-std::vector<SDL_Rect> activeMonitors() {
+std::vector<SDL_Rect> MonitorWatch::activeMonitors() {
     std::vector<SDL_Rect> monitors;
     int count = 0;
-    XRRMonitorInfo* info = XRRGetMonitors(watcher, watchedRoot, True, &count);
+    XRRMonitorInfo* info = XRRGetMonitors(watcher_, root_, True, &count);
     if (!info) return monitors;
     for (int i = 0; i < count; ++i)
         monitors.push_back({info[i].x, info[i].y, info[i].width, info[i].height});
@@ -30,54 +20,54 @@ std::vector<SDL_Rect> activeMonitors() {
 
 // Whether a notification waits, found without reading the connection:
 // XPending reads it (twice, as a rule) even when nothing came, every frame.
-bool notificationWaiting() {
-    if (XQLength(watcher) > 0) return true;
-    pollfd connection{ConnectionNumber(watcher), POLLIN, 0};
+bool MonitorWatch::notificationWaiting() {
+    if (XQLength(watcher_) > 0) return true;
+    pollfd connection{ConnectionNumber(watcher_), POLLIN, 0};
     return poll(&connection, 1, 0) > 0;
 }
 
-}  // namespace
-
-void watchMonitors(SDL_Window* window) {
+void MonitorWatch::watch(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (watcher || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    if (watcher_ || !window || !SDL_GetWindowWMInfo(window, &info) ||
+        info.subsystem != SDL_SYSWM_X11)
+        return;
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes)) return;
     // Not watched where it cannot be (a second connection refused): the
     // windows then keep their places, as before.
-    watcher = XOpenDisplay(DisplayString(info.info.x11.display));
+    watcher_ = XOpenDisplay(DisplayString(info.info.x11.display));
     int errorBase = 0;
-    if (!watcher) return;
-    if (!XRRQueryExtension(watcher, &notificationBase, &errorBase)) {
-        stopWatchingMonitors();
+    if (!watcher_) return;
+    if (!XRRQueryExtension(watcher_, &notificationBase_, &errorBase)) {
+        stop();
         return;
     }
-    watchedRoot = RootWindow(watcher, XScreenNumberOfScreen(attributes.screen));
-    XRRSelectInput(watcher, watchedRoot,
+    root_ = RootWindow(watcher_, XScreenNumberOfScreen(attributes.screen));
+    XRRSelectInput(watcher_, root_,
                    RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
-    XFlush(watcher);
+    XFlush(watcher_);
 }
 
-bool followMonitors() {
-    if (!watcher) return false;
+std::optional<std::vector<SDL_Rect>> MonitorWatch::changes() {
+    if (!watcher_) return std::nullopt;
     bool changed = false;
-    while (notificationWaiting() && XPending(watcher) > 0) {
+    while (notificationWaiting() && XPending(watcher_) > 0) {
         XEvent event;
-        XNextEvent(watcher, &event);
-        if (event.type == notificationBase + RRScreenChangeNotify ||
-            event.type == notificationBase + RRNotify) {
+        XNextEvent(watcher_, &event);
+        if (event.type == notificationBase_ + RRScreenChangeNotify ||
+            event.type == notificationBase_ + RRNotify) {
             XRRUpdateConfiguration(&event);
             changed = true;
         }
     }
-    if (changed) coverMonitors(activeMonitors());
-    return changed;
+    if (!changed) return std::nullopt;
+    return activeMonitors();
 }
 
-void stopWatchingMonitors() {
-    if (watcher) XCloseDisplay(watcher);
-    watcher = nullptr;
+void MonitorWatch::stop() {
+    if (watcher_) XCloseDisplay(watcher_);
+    watcher_ = nullptr;
 }
 
 }  // namespace platform::sdl
