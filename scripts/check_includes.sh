@@ -48,6 +48,7 @@ idle: common
 tools/frame: effect resources common
 tools/image: effect resources common
 bench: effect effect/reference resources common
+bench/wayland: bench effect resources common platform/pixels platform/wayland
 tests/support:
 tests: * tests/support
 '

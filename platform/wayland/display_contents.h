@@ -38,12 +38,9 @@ public:
     // `pitch` apart, `pixels` at its top-left.
     void read(int display, const RECT& area, BYTE* pixels, LONG pitch) const;
 
-    // Reused band after band, by whoever compares frames.
-    pixels::ChangedColumns& scratch() { return columns_; }
-
 private:
     std::vector<DisplayContent> contents_;
-    pixels::ChangedColumns columns_;
+    pixels::ChangedColumns columns_;  // reused band after band
 };
 
 }  // namespace platform::wayland

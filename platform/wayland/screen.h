@@ -46,9 +46,10 @@ struct ScreenLinks {
 // One of the two buffers of a surface.
 struct Slot {
     std::unique_ptr<ShmBuffer> buffer;
-    std::vector<std::uint8_t> kept;  // the indices it shows (compositor scaling)
-    pixels::Area stale;              // frame area it does not show yet
-    std::uint64_t generation = 0;    // of the content it was drawn whole from
+    // The damage of the frames since it was last drawn: what it does not
+    // show yet (missed_parts.h).
+    std::vector<pixels::Area> missed;
+    std::uint64_t generation = 0;  // of the content it was drawn whole from
 };
 
 // The xdg-shell side: the objects, and what the compositor last asked for.

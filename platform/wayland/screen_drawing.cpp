@@ -4,6 +4,7 @@
 #include "platform/pixels/changed_parts.h"
 #include "platform/pixels/pixel_layout.h"
 #include "platform/wayland/globals.h"
+#include "platform/wayland/missed_parts.h"
 #include "viewporter-client-protocol.h"
 
 #include <algorithm>
@@ -37,54 +38,34 @@ void fillBlack(ShmBuffer& buffer) {
         static_cast<std::size_t>(buffer.pitchBytes()) * static_cast<std::size_t>(buffer.height()));
 }
 
-// Brings the slot's buffer up to the display's content.
-void drawSlot(Screen& screen, Slot& slot, DisplayContent& content,
-              pixels::ChangedColumns& columns) {
+// Brings the slot's buffer up to the display's content: drawn whole, or
+// where the frames since it was last drawn changed it.
+void drawSlot(Screen& screen, Slot& slot, DisplayContent& content) {
     Drawing& drawing = screen.drawing;
     ShmBuffer& buffer = *slot.buffer;
     const bool whole = slot.generation != content.generation;
     const long pitch = content.width();
     const std::uint8_t* indices = content.kept.indices();
-    if (whole) {
-        fillBlack(buffer);
-        slot.kept.assign(
-            static_cast<std::size_t>(content.width()) * static_cast<std::size_t>(content.height()),
-            0);
-    }
-    const Area area = whole ? content.kept.shown() : slot.stale;
-    if (screen.scaledByCompositor()) {
-        // Row by row, converting only the groups that differ from what
-        // the buffer shows.
-        std::uint32_t* pixels = buffer.pixels();
-        const long out = buffer.width();
-        for (int y = area.y; y < area.y + area.height; ++y) {
-            const std::uint8_t* row = indices + y * pitch;
-            if (whole) {
-                pixels::convertRow(row, area.x, area.x + area.width, drawing.colours,
-                                   pixels + y * out);
-                std::memcpy(slot.kept.data() + y * pitch + area.x, row + area.x,
-                            static_cast<std::size_t>(area.width));
-            } else {
-                pixels::convertChangedRow(row, slot.kept.data() + y * pitch, area.x,
-                                          area.x + area.width, drawing.colours, pixels + y * out);
-            }
-        }
-    } else if (whole) {
-        if (!area.empty())
-            drawing.scaler.draw(indices, pitch, area, drawing.colours, buffer.pixels(),
-                                buffer.pitchBytes());
-        for (int y = area.y; y < area.y + area.height; ++y)
-            std::memcpy(slot.kept.data() + y * pitch + area.x, indices + y * pitch + area.x,
-                        static_cast<std::size_t>(area.width));
-    } else {
-        // Scaled only where the indices differ from what the buffer shows.
-        for (const Area& part :
-             pixels::keepChangedParts(indices, slot.kept.data(), pitch, area, columns))
+    if (whole) fillBlack(buffer);
+    const std::vector<Area> parts =
+        whole ? std::vector<Area>{content.kept.shown()}
+              : mergeMissedParts(std::move(slot.missed), content.width(), content.height(),
+                                 pixels::changedSpanGap);
+    for (const Area& part : parts) {
+        if (part.empty()) continue;
+        if (screen.scaledByCompositor()) {
+            std::uint32_t* pixels = buffer.pixels();
+            const long out = buffer.width();
+            for (int y = part.y; y < part.y + part.height; ++y)
+                pixels::convertRow(indices + y * pitch, part.x, part.x + part.width,
+                                   drawing.colours, pixels + y * out);
+        } else {
             drawing.scaler.draw(indices, pitch, part, drawing.colours, buffer.pixels(),
                                 buffer.pitchBytes());
+        }
     }
     slot.generation = content.generation;
-    slot.stale = {};
+    slot.missed.clear();
 }
 
 void frameShown(void* data, wl_callback* callback, std::uint32_t) {
@@ -143,7 +124,7 @@ void addDamage(Screen& screen, const DisplayContent& content, const std::vector<
         drawing.damage = {pixels::boundsOf(drawing.damage)};
 }
 
-bool handOver(Screen& screen, DisplayContent& content, pixels::ChangedColumns& columns) {
+bool handOver(Screen& screen, DisplayContent& content) {
     Drawing& drawing = screen.drawing;
     if (!screen.shell.configured || drawing.frameCallback || content.width() <= 0) return false;
     if (drawing.damage.empty()) {
@@ -166,11 +147,15 @@ bool handOver(Screen& screen, DisplayContent& content, pixels::ChangedColumns& c
         if (!slot->buffer) return false;
     }
     if (drawing.coloursGeneration != content.generation) takeColours(drawing, content);
-    // Both buffers miss what changed; the one drawn now catches up.
+    // Both buffers miss what changed; the one drawn now catches up. One
+    // that is not drawn for long keeps the bounds of what it missed.
     const Area bounds = pixels::boundsOf(drawing.damage);
-    for (Slot& each : drawing.slots) each.stale = pixels::unite(each.stale, bounds);
+    for (Slot& each : drawing.slots) {
+        each.missed.insert(each.missed.end(), drawing.damage.begin(), drawing.damage.end());
+        if (each.missed.size() > 2 * mostDamageAreas) each.missed = {pixels::boundsOf(each.missed)};
+    }
     const bool whole = slot->generation != content.generation;
-    drawSlot(screen, *slot, content, columns);
+    drawSlot(screen, *slot, content);
 
     wl_surface* surface = screen.drawnSurface();
     // With the buffer of that scale's size, never before.

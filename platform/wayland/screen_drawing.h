@@ -19,7 +19,7 @@ void addDamage(Screen& screen, const DisplayContent& content,
 // Hands the display's content to the compositor if the surface can take it
 // now; returns whether it did. A surface with nothing new asks for a frame
 // callback all the same: still paced by the compositor.
-bool handOver(Screen& screen, DisplayContent& content, pixels::ChangedColumns& columns);
+bool handOver(Screen& screen, DisplayContent& content);
 
 // Whether the surface can take a frame now: the compositor has shown the
 // last one and a buffer is free.

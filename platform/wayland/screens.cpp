@@ -53,7 +53,7 @@ bool Screens::present(int display, const std::vector<pixels::Area>& bands) {
     for (auto& screen : screens_) {
         if (screen->display != display) continue;
         addDamage(*screen, content, bands);
-        handed = handOver(*screen, content, links_.contents.scratch()) || handed;
+        handed = handOver(*screen, content) || handed;
     }
     return handed;
 }
