@@ -343,15 +343,78 @@ TEST_F(SaverOnSway, FocusOrFullScreenTakenAwayComesBackOrEndsIt) {
 // blocks, whoever scales it: its 480 rows are on the screen (up to 478 runs
 // of equal rows seen where it is right, at most 360 where the saver drew it
 // at 640 x 360 for the compositor to double), in palette colours only.
+// The scales tried, as swaymsg sets them, with the output's pixels.
+struct OutputScale {
+    const char* scale;
+    const char* mode;
+    int width, height;
+};
+constexpr OutputScale outputScales[] = {
+    {"1", "1280x720", 1280, 720}, {"2", "1280x720", 1280, 720}, {"1.5", "1920x1080", 1920, 1080}};
+
+// What screenshots of HEADLESS-1 show of the frame at that scale: judged
+// moments apart, as how many rows look alike changes with the picture
+// (426-478 runs seen where it is right); a frame drawn at 360 rows never
+// shows more than 360. Until all is right or `limit` has passed.
+struct ScaledFrame {
+    bool right = false;
+    long foreignPixels = 0, litOutside = 0;
+    int mostRuns = 0, mostAllowed = 0;  // runs: at most 480
+    int shortest = 0, shortestAllowed = 0;
+    int width = 0, height = 0;
+};
+
+ScaledFrame judgeScaledFrame(const WaylandDesktop& desktop, const std::set<std::uint32_t>& palette,
+                             const OutputScale& output, const std::string& keep,
+                             std::chrono::milliseconds limit) {
+    ScaledFrame judged;
+    const auto deadline = Clock::now() + limit;
+    for (int shot = 0; shot < 4 || Clock::now() < deadline; ++shot) {
+        // grim's own scale, the output's: its pixels as they are.
+        const RgbImage image = captureOutput(desktop, "HEADLESS-1", std::stod(output.scale));
+        writePng(image, keep);
+        const FrameView seen = examineFrame(image, palette, {.inset = 0, .band = 2});
+        const FrameRows rows = frameRowsShown(image);
+        judged.width = image.width;
+        judged.height = image.height;
+        judged.foreignPixels = seen.foreignPixels;
+        judged.litOutside = seen.litOutside;
+        judged.mostAllowed = std::max(judged.mostAllowed, rows.runs);
+        judged.shortest = rows.shortest;
+        judged.shortestAllowed = rows.fittedHeight / 480;
+        const bool sharp = image.width == output.width && image.height == output.height &&
+                           seen.foreignPixels == 0 && seen.litOutside == 0 && rows.runs <= 480 &&
+                           rows.shortest >= rows.fittedHeight / 480;
+        if (!sharp) {
+            judged.mostRuns = 0;  // the frames before a change do not count
+            continue;
+        }
+        judged.mostRuns = std::max(judged.mostRuns, rows.runs);
+        judged.right = judged.mostRuns >= 400;
+        if (judged.right && judged.mostRuns >= 440) break;
+    }
+    return judged;
+}
+
+void expectRight(const ScaledFrame& judged, const OutputScale& output) {
+    EXPECT_EQ(judged.width, output.width);
+    EXPECT_EQ(judged.height, output.height);
+    EXPECT_EQ(judged.foreignPixels, 0) << "every colour is one of the palette's";
+    EXPECT_EQ(judged.litOutside, 0) << "the bars are black";
+    EXPECT_LE(judged.mostAllowed, 480) << "blurred";
+    EXPECT_GE(judged.shortest, judged.shortestAllowed) << "scaled twice";
+    EXPECT_TRUE(judged.right) << "frame rows missing: at most " << judged.mostRuns
+                              << " runs of distinct rows in sharp screenshots";
+}
+
+// Outputs of scale 1 and 2 (1280 x 720 pixels: 1280 x 720 or 640 x 360 in
+// the compositor's units) and 1.5 (1920 x 1080 pixels, 1280 x 720 units): the
+// frame is scaled once, from 640 x 480 to the output's own pixels, with sharp
+// blocks, whoever scales it: its 480 rows are on the screen (up to 478 runs
+// of equal rows seen where it is right, at most 360 where the saver drew it
+// at 640 x 360 for the compositor to double), in palette colours only.
 TEST_F(SaverOnSway, ShowsEveryFrameRowSharpAtEachOutputScale) {
-    const struct {
-        const char* scale;
-        const char* mode;
-        int width, height;
-    } outputs[] = {{"1", "1280x720", 1280, 720},
-                   {"2", "1280x720", 1280, 720},
-                   {"1.5", "1920x1080", 1920, 1080}};
-    for (const auto& output : outputs) {
+    for (const OutputScale& output : outputScales) {
         ASSERT_TRUE(runClientTool(desktop, {programPath("swaymsg"), "output", "HEADLESS-1", "mode",
                                             output.mode, "scale", output.scale}));
         for (const char* present : {"surface", "server"}) {
@@ -359,30 +422,30 @@ TEST_F(SaverOnSway, ShowsEveryFrameRowSharpAtEachOutputScale) {
             saver = startSaver(desktop, logDir, {std::string("MAREVO_PRESENT=") + present});
             ASSERT_TRUE(waitUntilDrawing(desktop, palette, saver, saverUpLimit))
                 << "no frame on the output; see " << logDir;
-            // Moments apart: how many rows look alike changes with the picture
-            // (426-478 runs seen where it is right); a frame drawn at 360
-            // rows never shows more than 360.
-            int mostRuns = 0;
-            for (int shot = 0; shot < 4 && mostRuns < 440; ++shot) {
-                // grim's own scale, the output's: its pixels as they are.
-                const RgbImage image =
-                    captureOutput(desktop, "HEADLESS-1", std::stod(output.scale));
-                writePng(image, logDir + "/scale-" + output.scale + "-" + present + ".png");
-                ASSERT_EQ(image.width, output.width);
-                ASSERT_EQ(image.height, output.height);
-                const FrameView seen = examineFrame(image, palette, {.inset = 0, .band = 2});
-                const FrameRows rows = frameRowsShown(image);
-                EXPECT_EQ(seen.foreignPixels, 0) << "every colour is one of the palette's";
-                EXPECT_EQ(seen.litOutside, 0) << "the bars are black";
-                EXPECT_LE(rows.runs, 480) << "blurred";
-                EXPECT_GE(rows.shortest, rows.fittedHeight / 480) << "scaled twice";
-                mostRuns = std::max(mostRuns, rows.runs);
-            }
-            EXPECT_GE(mostRuns, 400) << "frame rows missing";
+            expectRight(
+                judgeScaledFrame(desktop, palette, output,
+                                 logDir + "/scale-" + output.scale + "-" + present + ".png", 0ms),
+                output);
             ASSERT_EQ(kill(saver.pid, SIGTERM), 0);
             ASSERT_TRUE(waitForExit(saver, 5s).has_value());
         }
     }
+}
+
+// The output's scale changed while the saver runs: it follows within a
+// moment, the frame again sharp at the output's own pixels.
+TEST_F(SaverOnSway, FollowsTheOutputsScaleChangingWhileItRuns) {
+    makeKeyboard();
+    ASSERT_TRUE(startSaverAndWaitForFrames()) << "no frame on the output; see " << logDir;
+    for (const OutputScale& output : {outputScales[1], outputScales[2], outputScales[0]}) {
+        SCOPED_TRACE(std::string("scale ") + output.scale);
+        ASSERT_TRUE(runClientTool(desktop, {programPath("swaymsg"), "output", "HEADLESS-1", "mode",
+                                            output.mode, "scale", output.scale}));
+        expectRight(judgeScaledFrame(desktop, palette, output,
+                                     logDir + "/scale-" + output.scale + ".png", 3s),
+                    output);
+    }
+    expectAKeyEndsItWithZero();
 }
 
 // SIGTERM and SIGINT (a user's kill, Ctrl+C) end the saver with its own
