@@ -41,7 +41,7 @@ public:
     // where the desktop has a way, its idle time starts again.
     virtual void simulateActivity() { restart(); }
     // While marevo-idle's own inhibitions last (X: the server's screen
-    // saver is suspended, so the server does not blank either).
+    // saver is suspended, so the server neither blanks nor wakes us).
     virtual void hold(bool /*held*/) {}
 
 protected:

@@ -195,6 +195,18 @@ bool desktopInhibitsIdle(SessionBus& bus) {
     return inhibited != 0;
 }
 
+DesktopInhibitorsFollowed::DesktopInhibitorsFollowed(SessionBus& bus, std::function<void()> removed)
+    : removed_(std::move(removed)) {
+    sd_bus_match_signal(bus.bus(), &slot_, gnomeSession, "/org/gnome/SessionManager", gnomeSession,
+                        "InhibitorRemoved", &DesktopInhibitorsFollowed::removed, this);
+}
+
+int DesktopInhibitorsFollowed::removed(sd_bus_message*, void* data, sd_bus_error*) {
+    auto* self = static_cast<DesktopInhibitorsFollowed*>(data);
+    if (self->removed_) self->removed_();
+    return 0;
+}
+
 std::string commandOf(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
     std::string name;

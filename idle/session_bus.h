@@ -91,6 +91,21 @@ private:
 bool desktopInhibitsIdle(SessionBus& bus);
 std::string desktopInhibitor(SessionBus& bus);
 
+// Calls back when the desktop's session manager drops an inhibitor
+// (GNOME's InhibitorRemoved), for as long as it lives.
+class DesktopInhibitorsFollowed {
+public:
+    DesktopInhibitorsFollowed(SessionBus& bus, std::function<void()> removed);
+    ~DesktopInhibitorsFollowed() { sd_bus_slot_unref(slot_); }
+    DesktopInhibitorsFollowed(const DesktopInhibitorsFollowed&) = delete;
+    DesktopInhibitorsFollowed& operator=(const DesktopInhibitorsFollowed&) = delete;
+
+private:
+    static int removed(sd_bus_message* message, void* data, sd_bus_error* error);
+    sd_bus_slot* slot_ = nullptr;
+    std::function<void()> removed_;
+};
+
 // The command name (/proc/PID/comm) of a process, empty when it is gone.
 std::string commandOf(pid_t pid);
 

@@ -137,16 +137,17 @@ std::vector<std::string> describeSession() {
     }
     const pid_t owner = bus->ownerPid("org.freedesktop.ScreenSaver");
     const std::string desktop = desktopInhibitor(*bus);
+    const std::string asked = desktop.empty() ? "" : "; marevo-idle also asks " + desktop;
     if (owner <= 0) {
         lines.push_back(
-            "inhibitions: org.freedesktop.ScreenSaver, served by marevo-idle while it runs");
+            "inhibitions: org.freedesktop.ScreenSaver, served by marevo-idle while it runs" +
+            asked);
     } else if (commandOf(owner) == "marevo-idle") {
         lines.push_back("inhibitions: org.freedesktop.ScreenSaver, served by marevo-idle (pid " +
-                        std::to_string(owner) + ")");
+                        std::to_string(owner) + ")" + asked);
     } else {
         lines.push_back("inhibitions: org.freedesktop.ScreenSaver is the desktop's (" +
-                        commandOf(owner) + ", pid " + std::to_string(owner) + ")" +
-                        (desktop.empty() ? "" : "; marevo-idle asks " + desktop));
+                        commandOf(owner) + ", pid " + std::to_string(owner) + ")" + asked);
     }
     return lines;
 }
@@ -198,6 +199,7 @@ int watch(const Options& options) {
     std::unique_ptr<ScreenSaverService> service;
     if (bus) {
         service = std::make_unique<ScreenSaverService>(*bus);
+        // From the end of the last inhibition a whole timeout counts.
         service->onHeld = [&](bool held) {
             source->hold(held);
             if (!held) source->restart();
@@ -206,10 +208,26 @@ int watch(const Options& options) {
         if (!service->take()) service.reset();  // the desktop's own
     }
 
+    // An idle moment the desktop's inhibitors held back counts afresh from
+    // the moment the last of them goes.
+    bool heldByDesktop = false;
+    std::unique_ptr<DesktopInhibitorsFollowed> desktopInhibitors;
+    if (bus)
+        desktopInhibitors = std::make_unique<DesktopInhibitorsFollowed>(*bus, [&] {
+            if (heldByDesktop && !desktopInhibitsIdle(*bus)) {
+                heldByDesktop = false;
+                source->restart();
+            }
+        });
+
     SaverProcess saver;
     auto startSaver = [&] {
         if (saver.running()) return;
-        if (service ? service->inhibited() : bus && desktopInhibitsIdle(*bus)) return;
+        // Ours first (no question on the bus), then the desktop's.
+        if ((service && service->inhibited()) || (bus && desktopInhibitsIdle(*bus))) {
+            heldByDesktop = !service || !service->inhibited();
+            return;
+        }
         std::string error;
         if (!saver.start(saverPath, error)) {
             say("cannot start the saver " + saverPath + ": " + error);
@@ -254,6 +272,7 @@ int watch(const Options& options) {
             // The compositor or the X server still tells the idle time.
             say("lost the session bus: going on with " + source->name() + " alone");
             service.reset();
+            desktopInhibitors.reset();
             bus.reset();
         }
         if (source->takeIdle()) startSaver();

@@ -51,17 +51,14 @@ public:
 
     int descriptor() const override { return ConnectionNumber(display_); }
 
-    void beforePoll() override {
-        takeEvents(QueuedAlready);
-        XFlush(display_);
-    }
+    void beforePoll() override { takeEvents(); }
 
     void afterPoll(short revents) override {
-        if (revents != 0) takeEvents(QueuedAfterReading);
+        if (revents != 0) takeEvents();
     }
 
     void restart() override {
-        XResetScreenSaver(display_);
+        rearm();
         XFlush(display_);
     }
 
@@ -69,37 +66,42 @@ public:
         if (held == held_) return;
         held_ = held;
         XScreenSaverSuspend(display_, held ? True : False);
-        if (!held) {
-            // The timeout set again starts the server's timer afresh: where
-            // another client set the settings while it was suspended (xset),
-            // the end of the suspension alone may leave it stopped.
-            XSetScreenSaver(display_, timeout_, savedInterval_, savedBlanking_, savedExposures_);
-            XResetScreenSaver(display_);
-        }
+        if (!held) rearm();
         XFlush(display_);
     }
 
 private:
-    void takeEvents(int mode) {
-        while (XEventsQueued(display_, mode) > 0) {
+    // The server's saver off and its timer counting the timeout from now.
+    // A reset alone does not always start the timer again: once the
+    // server's saver has come on, the server next looks after its cycle
+    // (10 minutes by default), and the end of a suspension while it was on
+    // leaves the timer stopped; setting the timeout starts it afresh.
+    void rearm() {
+        XForceScreenSaver(display_, ScreenSaverReset);
+        XSetScreenSaver(display_, timeout_, savedInterval_, savedBlanking_, savedExposures_);
+    }
+
+    // Everything that came, also what xcb has read but Xlib not yet taken
+    // (the descriptor shows nothing of that): XPending flushes and reads.
+    void takeEvents() {
+        while (XPending(display_) > 0) {
             XEvent event;
             XNextEvent(display_, &event);
-            mode = QueuedAlready;
             if (event.type != eventBase_ + ScreenSaverNotify) continue;
             const auto& notice = reinterpret_cast<const XScreenSaverNotifyEvent&>(event);
             if (notice.state != ScreenSaverOn) continue;
             idle_ = true;
             // The server's own saver (a blank screen) goes off at once: the
             // saver that comes is ours. Its timer starts again from here.
-            XForceScreenSaver(display_, ScreenSaverReset);
+            rearm();
         }
     }
 
     Display* display_;
     int eventBase_;
     int timeout_;
-    int savedTimeout_ = 0, savedInterval_ = 0, savedBlanking_ = 0, savedExposures_ = 0;
     bool held_ = false;
+    int savedTimeout_ = 0, savedInterval_ = 0, savedBlanking_ = 0, savedExposures_ = 0;
 };
 
 }  // namespace

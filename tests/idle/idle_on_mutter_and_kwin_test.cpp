@@ -2,8 +2,9 @@
 // bus of its own (dbus-run-session) as the user nobody. mutter offers no
 // idle protocol: marevo-idle follows its idle monitor on the bus
 // (org.gnome.Mutter.IdleMonitor), serves org.freedesktop.ScreenSaver there
-// (nobody else does in a bare mutter), and a key through mutter's remote
-// desktop service ends the saver. kwin offers ext-idle-notify-v1, and
+// (nobody else does in a bare mutter), asks GNOME's session manager (one of
+// the test's own) whether idle is inhibited, and a key through mutter's
+// remote desktop service ends the saver. kwin offers ext-idle-notify-v1, and
 // honours a window's idle inhibitor. What shows that the saver runs is its
 // protocol log: frames handed over.
 #include "tests/idle/idle_session.h"
@@ -175,6 +176,22 @@ TEST_F(IdleOnOtherCompositors, MutterAClientHoldingTheBusInhibitionKeepsItAwayUn
     video->end();
     EXPECT_GT(waitForSaver(idle, saverLimit), 0) << "no saver after the client ended";
     EXPECT_GE(Clock::now() - released, idleTimeout - 100ms);
+}
+
+TEST_F(IdleOnOtherCompositors,
+       MutterGnomesSessionManagerHoldingIdleKeepsItAwayUntilItsInhibitorGoes) {
+    startDesktop(Compositor::mutter);
+    ASSERT_FALSE(bus.empty()) << "mutter's session bus not found";
+    // GNOME's session manager, as GNOME Shell's players ask it to inhibit idle.
+    Holder session({programPath("setpriv"), "--reuid=nobody", "--regid=nogroup", "--clear-groups"},
+                   "gnome-session", {"DBUS_SESSION_BUS_ADDRESS=" + bus}, logDir + "/session.err");
+    ASSERT_TRUE(session.ready()) << fileText(logDir + "/session.err");
+    startWatching(true);
+    EXPECT_TRUE(noSaverFor(idle, 4 * idleTimeout)) << "the saver came while GNOME inhibited idle";
+    const auto released = Clock::now();
+    ASSERT_TRUE(session.release());
+    EXPECT_GT(waitForSaver(idle, saverLimit), 0) << "no saver after the inhibitor went";
+    EXPECT_GE(Clock::now() - released, idleTimeout - 100ms) << "a whole timeout after it went";
 }
 
 TEST_F(IdleOnOtherCompositors, KwinItsIdleProtocolStartsIt) {

@@ -3,8 +3,12 @@
 //   wayland-inhibit   a window (a visible surface) with an idle inhibitor
 //   x-suspend         the X screen saver suspended (XScreenSaverSuspend)
 //   dbus-inhibit      org.freedesktop.ScreenSaver.Inhibit on the session bus
+//   gnome-session     GNOME's session manager with an idle inhibitor: it
+//                     owns org.gnome.SessionManager and says IsInhibited for
+//                     the idle flag until told otherwise
 // It says "ready" once it holds it, then reads lines from standard input:
-// "uninhibit" (dbus-inhibit: UnInhibit, answered "ok"); at the end of its
+// "uninhibit" (dbus-inhibit: UnInhibit; gnome-session: the inhibitor goes,
+// InhibitorRemoved), answered "ok"; at the end of its
 // input it ends, and what it held goes with its connection.
 #include "idle-inhibit-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
@@ -18,6 +22,7 @@
 #include <unistd.h>
 #include <wayland-client.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -165,6 +170,51 @@ int busInhibit() {
     return 0;
 }
 
+// GNOME's session manager as far as marevo-idle asks it.
+struct SessionManager {
+    bool inhibited = true;
+};
+
+int isInhibited(sd_bus_message* message, void* data, sd_bus_error*) {
+    std::uint32_t flags = 0;
+    if (sd_bus_message_read(message, "u", &flags) < 0) return -EINVAL;
+    const bool idle = (flags & 8) != 0 && static_cast<SessionManager*>(data)->inhibited;
+    return sd_bus_reply_method_return(message, "b", idle ? 1 : 0);
+}
+
+int gnomeSession() {
+    sd_bus* bus = nullptr;
+    if (sd_bus_open_user(&bus) < 0) return std::fprintf(stderr, "no session bus\n"), 1;
+    static const sd_bus_vtable table[] = {
+        SD_BUS_VTABLE_START(0),
+        SD_BUS_METHOD("IsInhibited", "u", "b", isInhibited, SD_BUS_VTABLE_UNPRIVILEGED),
+        SD_BUS_SIGNAL("InhibitorRemoved", "o", 0), SD_BUS_VTABLE_END};
+    SessionManager manager;
+    if (sd_bus_add_object_vtable(bus, nullptr, "/org/gnome/SessionManager",
+                                 "org.gnome.SessionManager", table, &manager) < 0 ||
+        sd_bus_request_name(bus, "org.gnome.SessionManager", 0) < 0)
+        return std::fprintf(stderr, "cannot serve org.gnome.SessionManager\n"), 1;
+    std::cout << "ready" << std::endl;
+    const auto process = [bus] {
+        while (sd_bus_process(bus, nullptr) > 0) {
+        }
+        return sd_bus_flush(bus) >= 0;
+    };
+    serve(
+        sd_bus_get_fd(bus),
+        [&](const std::string& line) {
+            if (line != "uninhibit") return;
+            manager.inhibited = false;
+            const bool sent = sd_bus_emit_signal(bus, "/org/gnome/SessionManager",
+                                                 "org.gnome.SessionManager", "InhibitorRemoved",
+                                                 "o", "/org/gnome/SessionManager/Inhibitor1") >= 0;
+            std::cout << (sent && process() ? "ok" : "failed") << std::endl;
+        },
+        process);
+    sd_bus_flush_close_unref(bus);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -172,6 +222,9 @@ int main(int argc, char** argv) {
     if (mode == "wayland-inhibit") return waylandInhibit();
     if (mode == "x-suspend") return xSuspend();
     if (mode == "dbus-inhibit") return busInhibit();
-    std::fprintf(stderr, "usage: marevo_idle_test_client wayland-inhibit|x-suspend|dbus-inhibit\n");
+    if (mode == "gnome-session") return gnomeSession();
+    std::fprintf(
+        stderr,
+        "usage: marevo_idle_test_client wayland-inhibit|x-suspend|dbus-inhibit|gnome-session\n");
     return 2;
 }
