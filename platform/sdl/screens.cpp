@@ -205,6 +205,7 @@ void closeWindow(Screen& screen) {
 void fitXWindow(Screen& screen) {
     Display* display = screen.xDisplay;
     const bool managed = x11::windowManagerRuns(display, DefaultScreen(display));
+    x11::allowAnySize(display, screen.xWindow);
     if (managed) x11::askForFullScreen(display, screen.xWindow, false);
     const SDL_Rect& area = screen.area;
     XMoveResizeWindow(display, screen.xWindow, area.x, area.y, static_cast<unsigned>(area.w),

@@ -178,6 +178,7 @@ void WindowManagerWatch::follow(const SDL_SysWMmsg& message,
     if (managed) {
         managed_.insert(ours);
         // Taken over: full screen as the manager does it, then to the front.
+        x11::allowAnySize(display, ours);
         x11::askForFullScreen(display, ours);
         SDL_RaiseWindow(window);
         return;

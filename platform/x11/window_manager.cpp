@@ -4,6 +4,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xproto.h>
+#include <X11/Xutil.h>
 
 #include <string>
 
@@ -73,6 +74,12 @@ void askForActivation(Display* display, unsigned long window) {
     XSendEvent(display, attributes.root, False, SubstructureRedirectMask | SubstructureNotifyMask,
                &request);
     XFlush(display);
+}
+
+void allowAnySize(Display* display, unsigned long window) {
+    XSizeHints hints{};
+    hints.flags = 0;
+    XSetWMNormalHints(display, window, &hints);
 }
 
 void askForNoDecoration(Display* display, unsigned long window) {

@@ -19,6 +19,12 @@ void askForFullScreen(Display* display, unsigned long window, bool on = true);
 // (_NET_ACTIVE_WINDOW), as a pager does on the user's behalf.
 void askForActivation(Display* display, unsigned long window);
 
+// Drops the window's size limits (WM_NORMAL_HINTS): SDL gives a window
+// that may not be resized the size it was made at as both its least and its
+// largest, and managers that keep to them (metacity) then neither resize it
+// for a new screen size nor make it full screen.
+void allowAnySize(Display* display, unsigned long window);
+
 // Asks every manager that may come to show the window without a frame or
 // a title bar (_MOTIF_WM_HINTS, which fluxbox and others read when they
 // take a window over). SDL sets it for a borderless window only where the

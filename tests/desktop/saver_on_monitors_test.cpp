@@ -135,7 +135,10 @@ protected:
         }
         for (const MonitorArea& area : areas) {
             const FrameView view = examineFrame(cropToMonitor(shot, area), palette, shownRectangle);
-            if (view.foreignPixels != 0 || view.distinctColours <= 60) return false;
+            if (view.foreignPixels != 0 || view.distinctColours <= 60) {
+                writePng(shot, log("uncovered.png"));
+                return false;
+            }
         }
         return true;
     }
@@ -241,45 +244,78 @@ TEST_F(SaverOnMonitors, AScreenResizedWhileItRunsIsCoveredAtItsNewSize) {
     expectAKeyEndsItWithZero();
 }
 
-// The same under a window manager (icewm, with its taskbar): `xrandr -s`,
-// another mode, and then the manager killed, which lets the window go at
-// the size it had before the manager made it full screen. After each the
-// whole screen is covered at its new size within a second.
-TEST_F(SaverOnMonitors, AScreenResizedUnderAWindowManagerIsCoveredAtItsNewSize) {
-    const std::string icewm = "/usr/bin/icewm";
-    if (!std::filesystem::exists(icewm)) GTEST_SKIP() << "icewm is not installed";
-    ASSERT_TRUE(xrandr({"--newmode", "m1024", "63.50", "1024", "1072", "1176", "1328", "768",
-                        "771", "775", "798", "-hsync", "+vsync"}));
+// The same under window managers, each started before the saver or after
+// it: `xrandr -s`, a larger mode, the first mode again, and then the
+// manager killed, which lets the windows go at the size
+// they had before the manager made them full screen. After each the whole
+// screen is covered at its new size within a second.
+struct ManagerRun {
+    std::string name;
+    std::vector<std::string> command;
+    bool startedFirst = false;
+};
+
+std::ostream& operator<<(std::ostream& out, const ManagerRun& run) { return out << run.name; }
+
+class SaverOnMonitorsUnderAManager : public SaverOnMonitors,
+                                     public testing::WithParamInterface<ManagerRun> {
+protected:
+    bool startManager() {
+        manager = startProcess(GetParam().command, {"DISPLAY=" + screen.name, "HOME=" + logDir},
+                               log("manager.log"));
+        const auto started = std::chrono::steady_clock::now() + 10s;
+        while (!tool("/bin/sh",
+                     {"-c", "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'"}))
+            if (std::chrono::steady_clock::now() > started) return false;
+        return true;
+    }
+};
+
+TEST_P(SaverOnMonitorsUnderAManager, TheScreenResizedIsCoveredAtItsNewSizeWithinASecond) {
+    const ManagerRun& run = GetParam();
+    if (!std::filesystem::exists(run.command[0])) GTEST_SKIP() << run.name << " is not installed";
     ASSERT_TRUE(xrandr({"--newmode", "m1920", "148.50", "1920", "2008", "2052", "2200", "1080",
                         "1084", "1089", "1125", "+hsync", "+vsync"}));
-    ASSERT_TRUE(xrandr({"--addmode", "DUMMY0", "m1024"}));
     ASSERT_TRUE(xrandr({"--addmode", "DUMMY0", "m1920"}));
     ASSERT_TRUE(xrandr({"--output", "DUMMY1", "--off"}));
-    manager = startProcess({icewm}, {"DISPLAY=" + screen.name, "HOME=" + logDir},
-                           log("icewm.log"));
-    const auto started = std::chrono::steady_clock::now() + 10s;
-    while (!tool("/bin/sh", {"-c", "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'"}))
-        ASSERT_LT(std::chrono::steady_clock::now(), started) << "icewm did not start";
+    if (run.startedFirst) {
+        ASSERT_TRUE(startManager()) << run.name << " did not start";
+    }
     ASSERT_TRUE(startSaverWithPointerAt(200, 200)) << "not drawing on the monitor";
-    ASSERT_TRUE(coveredWithin(activeMonitors(screen), 3s)) << "not full screen under icewm";
-    const std::vector<std::vector<std::string>> changes = {
-        {"-s", "1024x768"}, {"--output", "DUMMY0", "--mode", "m1920", "--fb", "1920x1080"}};
-    for (const std::vector<std::string>& change : changes) {
-        SCOPED_TRACE(change[1]);
-        ASSERT_TRUE(xrandr(change));
+    if (!run.startedFirst) {
+        ASSERT_TRUE(startManager()) << run.name << " did not start";
+    }
+    ASSERT_TRUE(coveredWithin(activeMonitors(screen), 3s)) << "not full screen under " << run.name;
+    const std::vector<std::vector<std::vector<std::string>>> changes = {
+        {{"-s", "1024x768"}},
+        {{"--output", "DUMMY0", "--mode", "m1920", "--fb", "1920x1080"}},
+        {{"--output", "DUMMY0", "--mode", "1280x720", "--fb", "1280x720"}},
+    };
+    int step = 0;
+    for (const auto& change : changes) {
+        SCOPED_TRACE("change " + std::to_string(++step));
+        for (const std::vector<std::string>& command : change) ASSERT_TRUE(xrandr(command));
         const std::vector<MonitorArea> now = activeMonitors(screen);
-        ASSERT_EQ(now.size(), 1u);
         EXPECT_TRUE(coveredWithin(now, 1000ms)) << "not covered within a second";
-        expectMovingFrames(now, "icewm-" + change[1] + ".png");
+        expectMovingFrames(now, run.name + "-" + std::to_string(step) + ".png");
         ASSERT_TRUE(isRunning(saver)) << "ended when the screen changed";
     }
     killProcess(manager);
     const std::vector<MonitorArea> now = activeMonitors(screen);
-    EXPECT_TRUE(coveredWithin(now, 1000ms)) << "not covered within a second of icewm's end";
-    ASSERT_FALSE(waitForExit(saver, 1000ms).has_value()) << "ended when icewm ended";
-    expectMovingFrames(now, "icewm-killed.png");
+    EXPECT_TRUE(coveredWithin(now, 1000ms)) << "not covered within a second of its end";
+    ASSERT_FALSE(waitForExit(saver, 1000ms).has_value()) << "ended when the manager ended";
+    expectMovingFrames(now, run.name + "-killed.png");
     expectAKeyEndsItWithZero();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Managers, SaverOnMonitorsUnderAManager,
+    testing::Values(ManagerRun{"icewm", {"/usr/bin/icewm"}, true},
+                    ManagerRun{"metacity", {"/usr/bin/metacity"}, false},
+                    ManagerRun{"openbox", {"/usr/bin/openbox", "--sm-disable"}, false},
+                    ManagerRun{"fluxbox", {"/usr/bin/fluxbox"}, false},
+                    ManagerRun{"xfwm4", {"/usr/bin/xfwm4", "--compositor=off"}, true}),
+    [](const testing::TestParamInfo<ManagerRun>& info) { return info.param.name; });
 
 TEST_F(SaverOnMonitors, ASecondMonitorSwitchedOffLeavesItRunningOnTheFirst) {
     ASSERT_TRUE(startSaverWithPointerAt(200, 200)) << "not drawing on both monitors";
