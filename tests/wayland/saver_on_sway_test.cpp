@@ -29,7 +29,7 @@ using namespace wayland_test;
 
 constexpr auto saverUpLimit = 15s;
 constexpr auto endsLimit = 1000ms;
-constexpr std::uint32_t kSpaceKey = 57;  // evdev
+constexpr std::uint32_t spaceKey = 57;  // evdev
 
 // A process's CPU time so far, all its threads.
 std::uint64_t cpuNanoseconds(int pid) {
@@ -126,7 +126,7 @@ protected:
 
     void expectAKeyEndsItWithZero() {
         const auto pressed = Clock::now();
-        ASSERT_TRUE(keyboard->tap(kSpaceKey));
+        ASSERT_TRUE(keyboard->tap(spaceKey));
         const auto status = waitForExit(saver, 5s);
         ASSERT_TRUE(status.has_value()) << "a key did not end the saver";
         EXPECT_EQ(*status, 0);
@@ -283,7 +283,7 @@ TEST_F(SaverOnSway, SwayidleStartsItAfterTheTimeoutAndAKeyEndsIt) {
     if (drawing) {
         ASSERT_GT(saverPid, 0);
         const auto pressed = Clock::now();
-        ASSERT_TRUE(keyboard->tap(kSpaceKey));
+        ASSERT_TRUE(keyboard->tap(spaceKey));
         while (!processEnded(saverPid) && Clock::now() - pressed < 5s)
             std::this_thread::sleep_for(5ms);
         EXPECT_TRUE(processEnded(saverPid)) << "a key did not end the saver";

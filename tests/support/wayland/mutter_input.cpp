@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kAnswerLimitMs = 5000;
+constexpr int answerLimitMs = 5000;
 
 // The compositor's session bus, from its environment.
 std::string sessionBus(const WaylandDesktop& desktop) {
@@ -78,7 +78,7 @@ std::string MutterInput::answer() {
     std::string line;
     for (;;) {
         pollfd ready{fromHelper_, POLLIN, 0};
-        if (poll(&ready, 1, kAnswerLimitMs) != 1) return {};
+        if (poll(&ready, 1, answerLimitMs) != 1) return {};
         char c = 0;
         if (read(fromHelper_, &c, 1) != 1) return {};
         if (c == '\n') return line;

@@ -16,15 +16,15 @@
 
 namespace {
 
-constexpr char kService[] = "org.gnome.Mutter.RemoteDesktop";
-constexpr char kSession[] = "org.gnome.Mutter.RemoteDesktop.Session";
+constexpr char serviceName[] = "org.gnome.Mutter.RemoteDesktop";
+constexpr char sessionInterface[] = "org.gnome.Mutter.RemoteDesktop.Session";
 
 // The reply, or nothing (with the reason on standard error).
 GVariant* call(GDBusConnection* bus, const char* path, const char* interface, const char* method,
                GVariant* arguments) {
     GError* error = nullptr;
     GVariant* reply =
-        g_dbus_connection_call_sync(bus, kService, path, interface, method, arguments, nullptr,
+        g_dbus_connection_call_sync(bus, serviceName, path, interface, method, arguments, nullptr,
                                     G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
     if (reply == nullptr) {
         std::fprintf(stderr, "%s: %s\n", method, error->message);
@@ -35,7 +35,7 @@ GVariant* call(GDBusConnection* bus, const char* path, const char* interface, co
 
 bool sent(GDBusConnection* bus, const std::string& session, const char* method,
           GVariant* arguments) {
-    GVariant* reply = call(bus, session.c_str(), kSession, method, arguments);
+    GVariant* reply = call(bus, session.c_str(), sessionInterface, method, arguments);
     if (reply == nullptr) return false;
     g_variant_unref(reply);
     return true;

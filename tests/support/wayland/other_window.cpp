@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr int kSide = 200;
-constexpr std::uint32_t kMagenta = 0xff00ff;
+constexpr int windowSide = 200;
+constexpr std::uint32_t magenta = 0xff00ff;
 
 void onGlobal(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
               std::uint32_t) {
@@ -27,20 +27,20 @@ void onGlobal(void* data, wl_registry* registry, std::uint32_t name, const char*
             static_cast<xdg_wm_base*>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
 }
 void onGlobalRemove(void*, wl_registry*, std::uint32_t) {}
-const wl_registry_listener kRegistryListener = {onGlobal, onGlobalRemove};
+const wl_registry_listener registryListener = {onGlobal, onGlobalRemove};
 
 void onPing(void*, xdg_wm_base* base, std::uint32_t serial) { xdg_wm_base_pong(base, serial); }
-const xdg_wm_base_listener kBaseListener = {onPing};
+const xdg_wm_base_listener baseListener = {onPing};
 
 void onConfigure(void* data, xdg_surface*, std::uint32_t serial) {
     static_cast<OtherWindow*>(data)->configured(serial);
 }
-const xdg_surface_listener kSurfaceListener = {onConfigure};
+const xdg_surface_listener surfaceListener = {onConfigure};
 
 // A buffer of one colour in a memory file.
 wl_buffer* flatBuffer(wl_shm* shm) {
-    const int stride = kSide * 4;
-    const int size = stride * kSide;
+    const int stride = windowSide * 4;
+    const int size = stride * windowSide;
     const int fd = memfd_create("marevo-test-window", MFD_CLOEXEC);
     if (fd < 0 || ftruncate(fd, size) != 0) {
         if (fd >= 0) close(fd);
@@ -52,11 +52,11 @@ wl_buffer* flatBuffer(wl_shm* shm) {
         return nullptr;
     }
     auto* pixels = static_cast<std::uint32_t*>(memory);
-    for (int i = 0; i < kSide * kSide; ++i) pixels[i] = kMagenta;
+    for (int i = 0; i < windowSide * windowSide; ++i) pixels[i] = magenta;
     munmap(memory, size);
     wl_shm_pool* pool = wl_shm_create_pool(shm, fd, size);
     wl_buffer* buffer =
-        wl_shm_pool_create_buffer(pool, 0, kSide, kSide, stride, WL_SHM_FORMAT_XRGB8888);
+        wl_shm_pool_create_buffer(pool, 0, windowSide, windowSide, stride, WL_SHM_FORMAT_XRGB8888);
     wl_shm_pool_destroy(pool);
     close(fd);
     return buffer;
@@ -68,14 +68,14 @@ OtherWindow::OtherWindow(const std::string& socketPath, const std::string& appId
     display_ = wl_display_connect(socketPath.c_str());
     if (!display_) return;
     registry_ = wl_display_get_registry(display_);
-    wl_registry_add_listener(registry_, &kRegistryListener, this);
+    wl_registry_add_listener(registry_, &registryListener, this);
     wl_display_roundtrip(display_);
     if (!compositor || !shm || !windowManager) return;
-    xdg_wm_base_add_listener(windowManager, &kBaseListener, this);
+    xdg_wm_base_add_listener(windowManager, &baseListener, this);
     buffer_ = flatBuffer(shm);
     surface_ = wl_compositor_create_surface(compositor);
     shellSurface_ = xdg_wm_base_get_xdg_surface(windowManager, surface_);
-    xdg_surface_add_listener(shellSurface_, &kSurfaceListener, this);
+    xdg_surface_add_listener(shellSurface_, &surfaceListener, this);
     toplevel_ = xdg_surface_get_toplevel(shellSurface_);
     xdg_toplevel_set_app_id(toplevel_, appId.c_str());
     xdg_toplevel_set_title(toplevel_, appId.c_str());
@@ -91,7 +91,7 @@ void OtherWindow::configured(unsigned serial) {
     xdg_surface_ack_configure(shellSurface_, serial);
     if (!buffer_) return;
     wl_surface_attach(surface_, buffer_, 0, 0);
-    wl_surface_damage(surface_, 0, 0, kSide, kSide);
+    wl_surface_damage(surface_, 0, 0, windowSide, windowSide);
     wl_surface_commit(surface_);
     shown_ = true;
 }

@@ -14,7 +14,7 @@ namespace {
 
 // Names resolved by the compositor's xkbcommon against its own keymap files;
 // what clients receive is the compiled map.
-constexpr char kUsKeymap[] =
+constexpr char usKeymap[] =
     "xkb_keymap {\n"
     "  xkb_keycodes { include \"evdev+aliases(qwerty)\" };\n"
     "  xkb_types { include \"complete\" };\n"
@@ -45,14 +45,14 @@ void onGlobal(void* data, wl_registry* registry, std::uint32_t name, const char*
 
 void onGlobalRemove(void*, wl_registry*, std::uint32_t) {}
 
-const wl_registry_listener kRegistryListener = {onGlobal, onGlobalRemove};
+const wl_registry_listener registryListener = {onGlobal, onGlobalRemove};
 
 // The keymap handed over in a memory file, as the protocol asks.
 int keymapFile() {
     const int fd = memfd_create("marevo-test-keymap", MFD_CLOEXEC);
     if (fd < 0) return -1;
-    const std::size_t size = sizeof kUsKeymap;
-    if (write(fd, kUsKeymap, size) != static_cast<ssize_t>(size)) {
+    const std::size_t size = sizeof usKeymap;
+    if (write(fd, usKeymap, size) != static_cast<ssize_t>(size)) {
         close(fd);
         return -1;
     }
@@ -65,7 +65,7 @@ InputConnection::InputConnection(const std::string& socketPath) {
     display = wl_display_connect(socketPath.c_str());
     if (display == nullptr) return;
     registry = wl_display_get_registry(display);
-    wl_registry_add_listener(registry, &kRegistryListener, this);
+    wl_registry_add_listener(registry, &registryListener, this);
     wl_display_roundtrip(display);
 }
 
@@ -87,8 +87,7 @@ VirtualKeyboard::VirtualKeyboard(const std::string& socketPath) : connection_(so
     auto* keyboard = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(
         static_cast<zwp_virtual_keyboard_manager_v1*>(connection_.keyboardManager),
         connection_.seat);
-    zwp_virtual_keyboard_v1_keymap(keyboard, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, fd,
-                                   sizeof kUsKeymap);
+    zwp_virtual_keyboard_v1_keymap(keyboard, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, fd, sizeof usKeymap);
     close(fd);
     if (connection_.flush()) keyboard_ = keyboard;
 }

@@ -21,7 +21,7 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-constexpr auto kStartLimit = 20s;  // mutter and kwin take seconds under load
+constexpr auto startLimit = 20s;  // mutter and kwin take seconds under load
 
 bool makeFolder(const std::string& path, mode_t mode, bool ownedByNobody) {
     if (mkdir(path.c_str(), mode) != 0 || chmod(path.c_str(), mode) != 0) return false;
@@ -72,12 +72,11 @@ std::string swayConfiguration(const DesktopShape& shape) {
 }
 
 // The second output's size where the compositor lets us choose it.
-constexpr int kSecondWidth = 1024, kSecondHeight = 768;
+constexpr int secondWidth = 1024, secondHeight = 768;
 
 std::vector<std::string> compositorCommand(WaylandDesktop& desktop, const DesktopShape& shape) {
     const std::string size = std::to_string(shape.width) + "x" + std::to_string(shape.height);
-    const std::string secondSize =
-        std::to_string(kSecondWidth) + "x" + std::to_string(kSecondHeight);
+    const std::string secondSize = std::to_string(secondWidth) + "x" + std::to_string(secondHeight);
     switch (desktop.kind) {
         case Compositor::sway: {
             const std::string config = desktop.folder + "/sway.conf";
@@ -248,7 +247,7 @@ void startWaylandDesktop(WaylandDesktop& desktop, Compositor kind, const Desktop
     desktop.log = logDir + "/" + nameOf(kind) + ".log";
     desktop.server = startProcess(command, {}, desktop.log);
 
-    const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
+    const auto deadline = std::chrono::steady_clock::now() + startLimit;
     while (std::chrono::steady_clock::now() < deadline && isRunning(desktop.server)) {
         if (kind == Compositor::sway) findSwaySockets(desktop);
         const bool ipcReady = kind != Compositor::sway || !desktop.swaySocket.empty();
@@ -261,12 +260,12 @@ void startWaylandDesktop(WaylandDesktop& desktop, Compositor kind, const Desktop
                 {kind == Compositor::sway ? "HEADLESS-1" : "", 0, 0, shape.width, shape.height}};
             if (!shape.twoOutputs) return;
             if (kind == Compositor::sway) {
-                if (addOutput(desktop, kSecondWidth, kSecondHeight)) return;
+                if (addOutput(desktop, secondWidth, secondHeight)) return;
                 throw std::runtime_error("sway made no second output; see " + desktop.log);
             }
             const bool sameSize = kind == Compositor::kwin;
-            desktop.outputs.push_back({"", shape.width, 0, sameSize ? shape.width : kSecondWidth,
-                                       sameSize ? shape.height : kSecondHeight});
+            desktop.outputs.push_back({"", shape.width, 0, sameSize ? shape.width : secondWidth,
+                                       sameSize ? shape.height : secondHeight});
             return;
         }
         std::this_thread::sleep_for(20ms);
