@@ -72,7 +72,9 @@ protected:
     }
 
     // As nobody where it uses the desktop's bus (only its user may).
-    void startWatching(bool withBus) {
+    // arguments: before --saver; extra: more of its environment.
+    void startWatching(bool withBus, std::vector<std::string> arguments = {"--timeout", "1"},
+                       const std::vector<std::string>& extra = {}) {
         IdleSetup setup;
         std::string saver = MAREVO_PROGRAM;
         if (withBus) {
@@ -81,10 +83,13 @@ protected:
             // From copies nobody can run, wherever the build tree lies.
             setup.program = copyForCompositorUser(desktop, MAREVO_IDLE_PROGRAM);
             saver = copyForCompositorUser(desktop, MAREVO_PROGRAM);
-            ASSERT_FALSE(setup.program.empty() || saver.empty()) << "no copies in " << desktop.folder;
+            ASSERT_FALSE(setup.program.empty() || saver.empty())
+                << "no copies in " << desktop.folder;
         }
-        setup.arguments = {"--timeout", "1", "--saver", saver};
+        arguments.insert(arguments.end(), {"--saver", saver});
+        setup.arguments = arguments;
         setup.environment = environment(withBus);
+        setup.environment.insert(setup.environment.end(), extra.begin(), extra.end());
         setup.unset = {"DISPLAY", "DBUS_SESSION_BUS_ADDRESS"};
         setup.log = log();
         idle = startIdle(setup);
@@ -139,8 +144,10 @@ TEST_F(IdleOnOtherCompositors,
     ASSERT_GT(second, 0) << "no saver after the next idle period; see " << logDir;
     EXPECT_GE(Clock::now() - pressed, idleTimeout - 100ms);
     EXPECT_TRUE(saverReports(log()).empty()) << "the saver ended with 0";
-    std::vector<std::string> status = {programPath("setpriv"), "--reuid=nobody",
-                                       "--regid=nogroup",      "--clear-groups",
+    std::vector<std::string> status = {programPath("setpriv"),
+                                       "--reuid=nobody",
+                                       "--regid=nogroup",
+                                       "--clear-groups",
                                        copyForCompositorUser(desktop, MAREVO_IDLE_PROGRAM),
                                        "status"};
     const std::string said = logDir + "/status.out";
@@ -192,6 +199,27 @@ TEST_F(IdleOnOtherCompositors,
     ASSERT_TRUE(session.release());
     EXPECT_GT(waitForSaver(idle, saverLimit), 0) << "no saver after the inhibitor went";
     EXPECT_GE(Clock::now() - released, idleTimeout - 100ms) << "a whole timeout after it went";
+}
+
+TEST_F(IdleOnOtherCompositors, MutterWithoutATimeoutItComesATenthBeforeGnomesScreenBlank) {
+    startDesktop(Compositor::mutter);
+    ASSERT_FALSE(bus.empty()) << "mutter's session bus not found";
+    if (programPath("gsettings").empty()) GTEST_SKIP() << "gsettings is not installed";
+    // GNOME's blank after 2 s, set as the user sets it (dconf, on the desktop's bus).
+    const std::vector<std::string> user = {"HOME=" + desktop.folder + "/home",
+                                           "XDG_RUNTIME_DIR=" + desktop.runtimeDir,
+                                           "DBUS_SESSION_BUS_ADDRESS=" + bus};
+    ASSERT_EQ(runProcess(
+                  {programPath("setpriv"), "--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                   programPath("gsettings"), "set", "org.gnome.desktop.session", "idle-delay", "2"},
+                  user, logDir + "/gsettings.out", 20s),
+              0)
+        << fileText(logDir + "/gsettings.out");
+    startWatching(true, {}, user);
+    // 2 s less at least 5: the shortest timeout, 1 s (else 300 s: no saver here).
+    const int saver = waitForSaver(idle, saverLimit);
+    ASSERT_GT(saver, 0) << "no saver a tenth before GNOME's blank: " << fileText(log());
+    EXPECT_GE(Clock::now() - watchedFrom, idleTimeout - 100ms);
 }
 
 TEST_F(IdleOnOtherCompositors, KwinItsIdleProtocolStartsIt) {

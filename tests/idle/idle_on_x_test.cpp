@@ -5,7 +5,8 @@
 // starts it again; a client that suspends the X screen saver keeps it
 // away, and so does one that holds org.freedesktop.ScreenSaver.Inhibit,
 // until it calls UnInhibit or ends; the server's timeout is the session's
-// again after marevo-idle ends; a running XScreenSaver makes it step aside;
+// again after marevo-idle ends; a second one for the session says so and
+// ends; a running XScreenSaver makes it step aside;
 // a saver that cannot start or fails is reported and watching goes on; the
 // X server going away ends it with 2.
 #include "tests/idle/idle_session.h"
@@ -163,6 +164,10 @@ TEST_F(IdleOnX, StartsAfterTheTimeoutAKeyEndsItAndTheNextIdlePeriodStartsItAgain
     EXPECT_NE(said.find("served by marevo-idle (pid " + std::to_string(idle.pid) + ")"),
               std::string::npos)
         << said;
+    // One watcher a session: a second one says so and ends with 0.
+    ASSERT_TRUE(tool({MAREVO_IDLE_PROGRAM, "--timeout", "1"}, &said));
+    EXPECT_EQ(said, "marevo-idle: already watching this session (pid " + std::to_string(idle.pid) +
+                        ")\n");
 
     const auto pressed = Clock::now();
     ASSERT_TRUE(tool({programPath("xdotool"), "key", "space"}));
