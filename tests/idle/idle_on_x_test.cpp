@@ -6,7 +6,7 @@
 // away, and so does one that holds org.freedesktop.ScreenSaver.Inhibit,
 // until it calls UnInhibit or ends; the server's timeout is the session's
 // again after marevo-idle ends; a second one for the session says so and
-// ends; a running XScreenSaver makes it step aside;
+// ends; a running XScreenSaver or mate-screensaver makes it step aside;
 // a saver that cannot start or fails is reported and watching goes on; the
 // X server going away ends it with 2.
 #include "tests/idle/idle_session.h"
@@ -280,32 +280,62 @@ TEST_F(IdleOnX, TheXServerGoingAwayEndsItWithTwoAndOneLineLeavingNoSaver) {
         << fileText(log());
 }
 
-TEST_F(IdleOnX, StepsAsideWithOneLineWhereXScreenSaverRuns) {
-    if (programPath("xscreensaver").empty() || programPath("setpriv").empty())
-        GTEST_SKIP() << "xscreensaver or setpriv is not installed";
+// The saver daemons it steps aside for: XScreenSaver (found by its window's
+// property; it refuses root) and MATE's (by its name on the session bus).
+struct OtherDaemon {
+    const char* name;
+    const char* program;
+    bool asNobody;
+    const char* said;
+};
+
+void PrintTo(const OtherDaemon& other, std::ostream* out) { *out << other.name; }
+
+class IdleOnXBesideASaverDaemon : public IdleOnX,
+                                  public testing::WithParamInterface<OtherDaemon> {};
+
+TEST_P(IdleOnXBesideASaverDaemon, StepsAsideWithOneLine) {
+    const OtherDaemon& other = GetParam();
+    if (programPath(other.program).empty() || programPath("setpriv").empty())
+        GTEST_SKIP() << other.program << " or setpriv is not installed";
     const std::string home = logDir + "/home";
     std::filesystem::create_directories(home);
     ASSERT_TRUE(giveToNobody(home));
-    ChildProcess daemon = startProcess(
-        {programPath("setpriv"), "--reuid=nobody", "--regid=nogroup", "--clear-groups",
-         programPath("env"), "HOME=" + home, programPath("xscreensaver"), "-no-splash"},
-        {"DISPLAY=" + screen.name}, logDir + "/xscreensaver.log");
-    // The daemon is up once its property is on the root window.
+    std::vector<std::string> command = {programPath("env"), "HOME=" + home,
+                                        programPath(other.program)};
+    command.push_back(other.asNobody ? "-no-splash" : "--no-daemon");
+    if (other.asNobody)
+        command.insert(command.begin(), {programPath("setpriv"), "--reuid=nobody",
+                                         "--regid=nogroup", "--clear-groups"});
+    std::vector<std::string> daemonEnvironment = environment();
+    ChildProcess daemon = startProcess(command, daemonEnvironment, logDir + "/daemon.log");
+    // The daemon is up once status sees it.
     const auto deadline = Clock::now() + 15s;
     std::string said;
-    while (Clock::now() < deadline && said.find("XScreenSaver") == std::string::npos) {
+    while (Clock::now() < deadline &&
+           said.find(std::string(other.name) + " runs") == std::string::npos) {
         tool({MAREVO_IDLE_PROGRAM, "status"}, &said);
         std::this_thread::sleep_for(50ms);
     }
-    ASSERT_NE(said.find("XScreenSaver runs"), std::string::npos) << said;
+    ASSERT_NE(said.find(std::string(other.name) + " runs"), std::string::npos)
+        << said << fileText(logDir + "/daemon.log");
     startWatching();
     const auto status = waitForExit(idle, 5s);
     stopProcess(daemon, 2s);
     ASSERT_TRUE(status.has_value()) << "marevo-idle did not step aside";
     EXPECT_EQ(*status, 0);
-    EXPECT_EQ(fileText(log()),
-              "marevo-idle: XScreenSaver runs in this session, so it starts the saver: run "
-              "marevo-xscreensaver add, then pick Marevo in xscreensaver-settings\n");
+    EXPECT_EQ(fileText(log()), std::string("marevo-idle: ") + other.name +
+                                   " runs in this session, so it starts the saver: " + other.said +
+                                   "\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Daemons, IdleOnXBesideASaverDaemon,
+    testing::Values(OtherDaemon{"XScreenSaver", "xscreensaver", true,
+                                "run marevo-xscreensaver add, then pick Marevo in "
+                                "xscreensaver-settings"},
+                    OtherDaemon{"mate-screensaver", "mate-screensaver", false,
+                                "pick Marevo in mate-screensaver-preferences"}),
+    [](const auto& info) { return info.index == 0 ? "XScreenSaver" : "MateScreensaver"; });
 
 }  // namespace
