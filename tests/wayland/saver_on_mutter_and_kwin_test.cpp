@@ -85,7 +85,16 @@ protected:
 TEST_P(SaverOnOtherCompositors, ShowsFramesFullScreenUntilTheCompositorGoes) {
     // Frames keep coming: sixty frames handed over, each after an attach.
     ASSERT_TRUE(startSaverAndWaitForFrames(60)) << "the frames stopped coming; see " << log;
-    EXPECT_GE(requestsIn(log).fullscreen, 1) << "no full-screen request";
+    const Requests asked = requestsIn(log);
+    EXPECT_GE(asked.fullscreen, 1) << "no full-screen request";
+    // kwin offers both: no title bar, and the output's own pixels at a
+    // fractional scale (it scales where the saver does).
+    if (asked.decorationsOffered) {
+        EXPECT_GE(asked.decorationsDeclined, 1) << "decorations kept";
+    }
+    if (asked.fractionalScalesOffered) {
+        EXPECT_GE(asked.fractionalScalesAsked, 1) << "its fractional scale not asked for";
+    }
 
     const auto killed = Clock::now();
     ASSERT_EQ(kill(compositorPid(desktop), SIGKILL), 0);

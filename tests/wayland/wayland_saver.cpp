@@ -98,6 +98,16 @@ Requests requestsIn(const std::string& log) {
             ++seen.pointerHidden;
         } else if (line.find(".set_fullscreen(") != std::string::npos) {
             ++seen.fullscreen;
+        } else if (line.find(".global(") != std::string::npos) {
+            if (line.find("\"zxdg_decoration_manager_v1\"") != std::string::npos)
+                seen.decorationsOffered = true;
+            if (line.find("\"wp_fractional_scale_manager_v1\"") != std::string::npos)
+                seen.fractionalScalesOffered = true;
+        } else if (line.find("zxdg_toplevel_decoration_v1@") != std::string::npos &&
+                   line.find(".set_mode(1)") != std::string::npos) {
+            ++seen.decorationsDeclined;
+        } else if (line.find(".get_fractional_scale(") != std::string::npos) {
+            ++seen.fractionalScalesAsked;
         } else if (surface.empty()) {
             continue;
         } else if (line.find(surface + ".attach(") != std::string::npos) {

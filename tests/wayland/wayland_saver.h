@@ -41,7 +41,7 @@ std::vector<FrameView> examineOutputs(const WaylandDesktop& desktop,
 // shorter runs among the longer.
 struct FrameRows {
     int runs = 0;
-    int shortest = 0;  // of the runs not at the frame's top or bottom edge
+    int shortest = 0;      // of the runs not at the frame's top or bottom edge
     int fittedHeight = 0;  // the frame's height on the screenshot
 };
 FrameRows frameRowsShown(const RgbImage& shot);
@@ -53,11 +53,17 @@ bool waitUntilDrawing(const WaylandDesktop& desktop, const std::set<std::uint32_
 // What the saver's protocol log (WAYLAND_DEBUG=client, on its standard
 // error) shows so far.
 struct Requests {
-    int fullscreen = 0;                   // xdg_toplevel.set_fullscreen
-    int commits = 0;                      // wl_surface.commit after an attach: frames handed over
-    int pointerEnters = 0;                // wl_pointer.enter events
-    int pointerHidden = 0;                // wl_pointer.set_cursor with no surface
-    int otherLines = 0;                   // lines that are not the protocol log's
+    int fullscreen = 0;     // xdg_toplevel.set_fullscreen
+    int commits = 0;        // wl_surface.commit after an attach: frames handed over
+    int pointerEnters = 0;  // wl_pointer.enter events
+    int pointerHidden = 0;  // wl_pointer.set_cursor with no surface
+    int otherLines = 0;     // lines that are not the protocol log's
+    // Where the compositor offers them: xdg-decoration (each toplevel asked
+    // for none: set_mode(client_side)) and fractional scales.
+    bool decorationsOffered = false;
+    int decorationsDeclined = 0;
+    bool fractionalScalesOffered = false;
+    int fractionalScalesAsked = 0;
     std::set<std::string> surfacesShown;  // "wl_surface@N" of every frame handed over
 };
 Requests requestsIn(const std::string& log);
