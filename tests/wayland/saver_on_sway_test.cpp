@@ -448,6 +448,28 @@ TEST_F(SaverOnSway, FollowsTheOutputsScaleChangingWhileItRuns) {
     expectAKeyEndsItWithZero();
 }
 
+// The focus kept away: another client's window on another workspace,
+// shown and focused there, leaves the saver on its own hidden, with no key
+// reaching it; within the moment X allows too (1.5 s) it ends as on
+// input, with 0, rather than run on unseen.
+TEST_F(SaverOnSway, FocusKeptAwayEndsItAsOnInput) {
+    makeKeyboard();
+    ASSERT_TRUE(startSaverAndWaitForFrames()) << "no frame on the output; see " << logDir;
+    ASSERT_TRUE(runClientTool(desktop, {programPath("swaymsg"), "workspace", "2"}));
+    const auto away = Clock::now();
+    OtherWindow other(socketPath(desktop), "marevo-test-window");
+    ASSERT_TRUE(other.shown()) << "the other window did not map";
+    std::optional<int> status;
+    while (!status && Clock::now() - away < 5s) {
+        other.serve();
+        status = waitForExit(saver, 50ms);
+    }
+    ASSERT_TRUE(status.has_value()) << "still running with the focus elsewhere";
+    EXPECT_EQ(*status, 0);
+    EXPECT_GE(Clock::now() - away, 1000ms) << "ended before the moment was over";
+    EXPECT_LT(Clock::now() - away, 3000ms);
+}
+
 // SIGTERM and SIGINT (a user's kill, Ctrl+C) end the saver with its own
 // windows with 0 within a second, as on X.
 TEST_F(SaverOnSway, SigtermAndSigintEndItWithZeroWithinASecond) {
