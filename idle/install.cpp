@@ -8,8 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -54,15 +56,114 @@ std::string commandLine(int minutes) {
     return ownPath() + (minutes > 0 ? " --timeout " + std::to_string(minutes * 60) : "");
 }
 
-bool writeFile(const std::string& path, const std::string& text) {
-    std::error_code ignored;
-    fs::create_directories(fs::path(path).parent_path(), ignored);
-    const std::string beside = path + ".new";
-    {
-        std::ofstream out(beside, std::ios::trunc);
-        if (!(out << text)) return false;
+// What enable writes, each first beside its place (NAME.new) and put in
+// place by rename only once every one is written: a disk that is full or
+// read-only refuses the first, and the user's folder is left as it was
+// (no temporary, no folder made for nothing). The link goes in place
+// last, so systemd never finds the unit without its drop-in.
+class Staged {
+public:
+    ~Staged() {
+        for (const auto& [temporary, path] : staged_) unlink(temporary.c_str());
+        for (auto made = madeFolders_.rbegin(); made != madeFolders_.rend(); ++made)
+            rmdir(made->c_str());
     }
-    return std::rename(beside.c_str(), path.c_str()) == 0;
+
+    bool file(const std::string& path, const std::string& text) {
+        const std::string temporary = path + ".new";
+        if (!folderFor(path)) return false;
+        const int out = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (out < 0) return failed(path, errno);
+        staged_.emplace_back(temporary, path);
+        for (std::size_t done = 0; done < text.size();) {
+            const ssize_t wrote = write(out, text.data() + done, text.size() - done);
+            if (wrote < 0 && errno == EINTR) continue;
+            if (wrote < 0) {
+                const int why = errno;
+                close(out);
+                return failed(path, why);
+            }
+            done += static_cast<std::size_t>(wrote);
+        }
+        // (A disk that takes the write and refuses the blocks says so here.)
+        if (fsync(out) != 0) {
+            const int why = errno;
+            close(out);
+            return failed(path, why);
+        }
+        return close(out) == 0 || failed(path, errno);
+    }
+
+    bool link(const std::string& path, const std::string& target) {
+        const std::string temporary = path + ".new";
+        if (!folderFor(path)) return false;
+        unlink(temporary.c_str());
+        if (symlink(target.c_str(), temporary.c_str()) != 0) return failed(path, errno);
+        staged_.emplace_back(temporary, path);
+        return true;
+    }
+
+    // Each in its place, in the order staged.
+    bool commit() {
+        for (auto it = staged_.begin(); it != staged_.end(); it = staged_.erase(it))
+            if (std::rename(it->first.c_str(), it->second.c_str()) != 0)
+                return failed(it->second, errno);
+        madeFolders_.clear();
+        return true;
+    }
+
+    // Why the last step failed: "cannot write PATH: REASON".
+    const std::string& why() const { return why_; }
+
+private:
+    bool failed(const std::string& path, int error) {
+        why_ = "cannot write " + path + ": " + std::strerror(error);
+        return false;
+    }
+
+    // The folders down to path's, made where missing; one that is a file
+    // or a link to nothing is named as such.
+    bool folderFor(const std::string& path) {
+        std::vector<fs::path> missing;
+        for (fs::path folder = fs::path(path).parent_path(); !folder.empty();
+             folder = folder.parent_path()) {
+            struct stat seen {};
+            if (stat(folder.c_str(), &seen) == 0) {
+                if (S_ISDIR(seen.st_mode)) break;
+                why_ = "cannot write " + path + ": " + folder.string() + " is a file, not a folder";
+                return false;
+            }
+            if (lstat(folder.c_str(), &seen) == 0 && S_ISLNK(seen.st_mode)) {
+                std::error_code unreadable;
+                why_ = "cannot write " + path + ": " + folder.string() + " is a link to " +
+                       fs::read_symlink(folder, unreadable).string() + ", which does not exist";
+                return false;
+            }
+            missing.push_back(folder);
+            if (folder == folder.root_path()) break;
+        }
+        for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
+            if (mkdir(folder->c_str(), 0755) != 0) return failed(path, errno);
+            madeFolders_.push_back(folder->string());
+        }
+        return true;
+    }
+
+    std::vector<std::pair<std::string, std::string>> staged_;  // temporary, place
+    std::vector<std::string> madeFolders_;
+    std::string why_;
+};
+
+// Removes path; true when it is gone or was never there (also where a
+// folder on its way is missing or a file), else false with why.
+bool removed(const std::string& path, bool& wasThere, std::string& why) {
+    if (unlink(path.c_str()) == 0) {
+        wasThere = true;
+        return true;
+    }
+    if (errno == ENOENT || errno == ENOTDIR) return true;
+    why = "cannot remove " + path + ": " + std::strerror(errno);
+    return false;
 }
 
 // systemctl --user, quietly; true when it ends with 0. Where the user has
@@ -142,33 +243,30 @@ int enable(int minutes) {
             return 2;
         }
     }
-    std::error_code error;
-    fs::create_directories(fs::path(at.link).parent_path(), error);
-    fs::remove(at.link, error);
-    fs::create_symlink(at.unit, at.link, error);
-    if (error) {
-        complain("cannot write " + at.link + ": " + error.message());
-        return 2;
-    }
-    if (minutes > 0) {
-        if (!writeFile(at.dropIn, "# Written by marevo-idle enable " + std::to_string(minutes) +
-                                      "\n[Service]\nExecStart=\nExecStart=" + commandLine(minutes) +
-                                      "\n")) {
-            complain("cannot write " + at.dropIn);
-            return 2;
-        }
-    } else {
-        fs::remove(at.dropIn, error);
-        fs::remove(fs::path(at.dropIn).parent_path(), error);  // only when empty
-    }
     // The package's entry, starting this program with the timeout.
     std::ifstream in(at.entry);
     std::ostringstream entry;
     for (std::string line; std::getline(in, line);)
         entry << (line.rfind("Exec=", 0) == 0 ? "Exec=" + commandLine(minutes) : line) << '\n';
-    if (!writeFile(at.autostart, entry.str())) {
-        complain("cannot write " + at.autostart);
+    Staged staged;
+    if ((minutes > 0 &&
+         !staged.file(at.dropIn, "# Written by marevo-idle enable " + std::to_string(minutes) +
+                                     "\n[Service]\nExecStart=\nExecStart=" + commandLine(minutes) +
+                                     "\n")) ||
+        !staged.file(at.autostart, entry.str()) || !staged.link(at.link, at.unit) ||
+        !staged.commit()) {
+        complain(staged.why());
         return 2;
+    }
+    if (minutes == 0) {
+        // The desktop's own delay: no drop-in (its folder only when empty).
+        bool wasThere = false;
+        std::string why;
+        if (!removed(at.dropIn, wasThere, why)) {
+            complain(why);
+            return 2;
+        }
+        rmdir(fs::path(at.dropIn).parent_path().c_str());
     }
     say("marevo-idle is on: Marevo starts after " +
         (minutes > 0 ? std::to_string(minutes) + (minutes == 1 ? " minute" : " minutes")
@@ -184,15 +282,20 @@ int enable(int minutes) {
 
 int disable() {
     const Places at = places();
-    std::error_code error;
-    bool removed = false;
-    for (const std::string& path : {at.link, at.dropIn, at.autostart})
-        removed = fs::remove(path, error) || removed;
-    fs::remove(fs::path(at.dropIn).parent_path(), error);  // only when empty
+    // The link first: where it cannot go, nothing else has gone either.
+    bool wasOn = false;
+    std::string why;
+    for (const std::string& path : {at.link, at.dropIn, at.autostart}) {
+        if (!removed(path, wasOn, why)) {
+            complain(why);
+            return 2;
+        }
+    }
+    rmdir(fs::path(at.dropIn).parent_path().c_str());  // only when empty
     if (systemctl({"is-active", "--quiet", unitName})) systemctl({"stop", unitName});
     systemctl({"daemon-reload"});
-    say(removed ? "marevo-idle is off: the unit's link and the autostart entry are removed"
-                : "marevo-idle was not on");
+    say(wasOn ? "marevo-idle is off: the unit's link and the autostart entry are removed"
+              : "marevo-idle was not on");
     return 0;
 }
 

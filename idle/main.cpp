@@ -2,6 +2,7 @@
 // "Started when idle", and marevo-idle(1)).
 #include "idle/install.h"
 #include "idle/options.h"
+#include "idle/saver_process.h"
 #include "idle/watch.h"
 #include "marevo_version.h"
 
@@ -9,8 +10,11 @@
 
 int main(int argc, char** argv) {
     const idle::Options options = idle::parseOptions(argc, argv);
-    if (!options.error.empty()) {
-        std::fprintf(stderr, "marevo-idle: %s\n%s", options.error.c_str(), idle::usage);
+    // One line for what it cannot do (marevo-idle --help gives the usage).
+    const std::string refused =
+        !options.error.empty() ? options.error : idle::saverRefusal(options.saver);
+    if (!refused.empty()) {
+        std::fprintf(stderr, "marevo-idle: %s\n", refused.c_str());
         return 2;
     }
     switch (options.command) {

@@ -64,6 +64,10 @@ Options parseOptions(int argc, const char* const* argv) {
             options.timeoutSeconds = static_cast<int>(seconds);
         } else if (word == "--saver" && hasValue && argv[at + 1][0] != '\0') {
             options.saver = argv[++at];
+            // (The watcher's folder is / under systemd: a relative path
+            // would name another file there.)
+            if (options.saver[0] != '/')
+                options.error = "--saver takes an absolute path, not " + options.saver;
         } else if (word == "--timeout" || word == "--saver") {
             options.error = std::string(word) + " needs a value";
         } else {

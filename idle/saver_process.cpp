@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,6 +44,14 @@ void stopChild(pid_t pid, int graceMs) {
 }
 
 }  // namespace
+
+std::string saverRefusal(const std::string& path) {
+    struct stat seen {};
+    if (path.empty() || stat(path.c_str(), &seen) != 0) return {};
+    if (S_ISDIR(seen.st_mode)) return "--saver " + path + " is a folder, not a program";
+    if (access(path.c_str(), X_OK) != 0) return "--saver " + path + " is not executable";
+    return {};
+}
 
 bool SaverProcess::start(const std::string& path, std::string& error) {
     int report[2];

@@ -25,6 +25,12 @@ private:
     pid_t pid_ = -1;
 };
 
+// Why path (--saver) can never be started: a folder, or a file that is not
+// executable; empty for one that can, for none given, and for one that is
+// missing (a package being upgraded brings it back: each idle period says
+// so and watching goes on).
+std::string saverRefusal(const std::string& path);
+
 // Ends the saver that is running, if any, within a second: for the moments
 // when marevo-idle must end at once (the desktop went away).
 void stopRunningSaver();
