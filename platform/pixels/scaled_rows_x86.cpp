@@ -52,13 +52,16 @@ __attribute__((target("avx2"))) inline void storeEight(std::uint8_t* out, __m256
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
 }
 
-// One window row of the frame row.
+// The frame row into `rows` window rows `pitchBytes` apart, each register
+// stored into all of them.
 template <typename Pixel>
 __attribute__((target("avx2"))) void scaledRowAvx2(const std::uint8_t* indices, int readable,
                                                    const std::uint16_t* columns, int width,
-                                                   const std::uint32_t* colours, Pixel* out) {
+                                                   const std::uint32_t* colours, Pixel* out,
+                                                   long pitchBytes, int rows) {
+    auto* const base = reinterpret_cast<std::uint8_t*>(out);
     int x = 0;
-    int held = -8;  // the first frame column of `colours`' register
+    int held = -8;  // the first frame column of `eight`
     __m256i eight = _mm256_setzero_si256();
     // Eight indices from the group's first frame column on must lie in the row.
     for (; x + 8 <= width && columns[x] + 8 <= readable; x += 8) {
@@ -68,28 +71,39 @@ __attribute__((target("avx2"))) void scaledRowAvx2(const std::uint8_t* indices, 
         }
         const __m256i source =
             _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + x)));
-        storeEight(out + x, _mm256_permutevar8x32_epi32(
-                                eight, _mm256_sub_epi32(source, _mm256_set1_epi32(held))));
+        const __m256i pixels =
+            _mm256_permutevar8x32_epi32(eight, _mm256_sub_epi32(source, _mm256_set1_epi32(held)));
+        for (int row = 0; row < rows; ++row)
+            storeEight(reinterpret_cast<Pixel*>(base + row * pitchBytes) + x, pixels);
     }
     if (x < width)
-        scaledRowsPortable(indices, readable, columns + x, width - x, colours, out + x, 0, 1);
+        scaledRowsPortable(indices, readable, columns + x, width - x, colours, out + x, pitchBytes,
+                           rows);
 }
 
-// The window rows one after the other, each written from its start to its
-// end: where they lie one after another in memory (the X presenter's packed
-// parts) the stores make one stream. Though each window row looks its
-// colours up again, that cost marevo 0.87 and 0.79 of the CPU time of
-// storing each register into all the rows at once (2.89 against 3.33 % of a
-// core at 1920 x 1080 on Xvfb, 2.29 against 2.90 at 1024 x 768).
+// Window rows that lie one after another in memory (the X presenter's
+// packed parts) are written one after the other, each from its start to
+// its end, as one stream of stores, though each looks its colours up again:
+// that cost marevo 0.87 and 0.79 of the CPU time of storing each register
+// into all the rows at once (2.89 against 3.33 % of a core at 1920 x 1080
+// on Xvfb, 2.29 against 2.90 at 1024 x 768). Rows a window's width apart
+// (a Wayland buffer) take each register into all of them: there writing
+// them one after the other cost 1.13 and 1.07 of that (4.20 against 3.73 %
+// at 1920 x 1080 on sway, 2.80 against 2.61 at 1280 x 720).
 template <typename Pixel>
 __attribute__((target("avx2"))) void scaledRowsAvx2(const std::uint8_t* indices, int readable,
                                                     const std::uint16_t* columns, int width,
                                                     const std::uint32_t* colours, Pixel* out,
                                                     long pitchBytes, int rows) {
+    const long rowBytes = static_cast<long>(width) * static_cast<long>(sizeof(Pixel));
+    if (pitchBytes - rowBytes >= 64) {  // more than a row's padding apart
+        scaledRowAvx2(indices, readable, columns, width, colours, out, pitchBytes, rows);
+        return;
+    }
     auto* const base = reinterpret_cast<std::uint8_t*>(out);
     for (int row = 0; row < rows; ++row)
         scaledRowAvx2(indices, readable, columns, width, colours,
-                      reinterpret_cast<Pixel*>(base + row * pitchBytes));
+                      reinterpret_cast<Pixel*>(base + row * pitchBytes), pitchBytes, 1);
 }
 
 }  // namespace

@@ -52,33 +52,40 @@ Pixel expectedPixel(const std::vector<std::uint8_t>& frame, int width, int heigh
     return static_cast<Pixel>(colours[frame[static_cast<std::size_t>(row * width + column)]]);
 }
 
-// Draws every area into a window of `untouched` pixels, once through the
-// processor's vectors where it has them and once without, and compares
-// each window pixel with the nearest-pixel colour (or `untouched` outside
-// what was drawn); a few of the wrong ones are reported.
+// Draws the area into a window of `untouched` pixels, through the
+// processor's vectors where it has them or without, and compares each
+// window pixel with the nearest-pixel colour (or `untouched` outside what
+// was drawn); a few of the wrong ones are reported. The window's rows are
+// padded as an X image's are (the pitch is not the width) or, `packed`, the
+// drawn pixels alone lie back to back as the X presenter packs a part, one
+// row of `untouched` after them.
 template <typename Pixel>
 void expectNearestPixels(const std::vector<std::uint8_t>& frame, int width, int height,
                          const std::array<std::uint32_t, 256>& colours, int windowWidth,
-                         int windowHeight, Area area, bool vectors) {
+                         int windowHeight, Area area, bool vectors, bool packed) {
     constexpr auto untouched = static_cast<Pixel>(0x12345678u);
     const Area target = fitFrame(width, height, windowWidth, windowHeight);
     FrameScaler scaler;
     scaler.configure(width, height, target, vectors);
-    // Rows padded as an X image's are, so that the pitch is not the width.
-    const long pitch = windowWidth + 3;
-    std::vector<Pixel> pixels(static_cast<std::size_t>(pitch) * windowHeight, untouched);
-    scaler.draw(frame.data(), width, area, colours, static_cast<void*>(pixels.data()),
-                static_cast<int>(sizeof(Pixel)), pitch * static_cast<long>(sizeof(Pixel)));
     const Area drawn = scaler.windowAreaOf(area);
+    // The window pixels the buffer holds.
+    const Area held = packed ? Area{drawn.x, drawn.y, drawn.width, drawn.height + 1}
+                             : Area{0, 0, windowWidth + 3, windowHeight};
+    if (held.empty()) return;
+    std::vector<Pixel> pixels(static_cast<std::size_t>(held.width) * held.height, untouched);
+    scaler.draw(frame.data(), width, area, colours, static_cast<void*>(pixels.data()),
+                static_cast<int>(sizeof(Pixel)), held.width * static_cast<long>(sizeof(Pixel)),
+                Area{held.x, held.y, 0, 0});
     int wrong = 0;
-    for (int y = 0; y < windowHeight && wrong < 5; ++y) {
-        for (int x = 0; x < pitch && wrong < 5; ++x) {
+    for (int y = held.y; y < held.y + held.height && wrong < 5; ++y) {
+        for (int x = held.x; x < held.x + held.width && wrong < 5; ++x) {
             const bool inside = x >= drawn.x && x < drawn.x + drawn.width && y >= drawn.y &&
                                 y < drawn.y + drawn.height;
             const Pixel expected =
                 inside ? expectedPixel<Pixel>(frame, width, height, colours, target, x, y)
                        : untouched;
-            const Pixel actual = pixels[static_cast<std::size_t>(y * pitch + x)];
+            const Pixel actual =
+                pixels[static_cast<std::size_t>((y - held.y) * held.width + (x - held.x))];
             if (actual != expected) {
                 ++wrong;
                 ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex
@@ -116,23 +123,26 @@ TEST(FrameScaler, DrawsTheNearestPixelsOfTheAreaAndNothingElse) {
         for (const Area& area : areas) {
             for (const int bytes : {1, 2, 4}) {
                 for (const bool vectors : {true, false}) {
-                    SCOPED_TRACE(testing::Message()
-                                 << window.width << "x" << window.height << " area " << area.x
-                                 << "," << area.y << " " << area.width << "x" << area.height << ", "
-                                 << bytes << "-byte pixels, "
-                                 << (vectors ? "vectors" : "portable"));
-                    if (bytes == 1)
-                        expectNearestPixels<std::uint8_t>(frame, width, height, colours,
-                                                          window.width, window.height, area,
-                                                          vectors);
-                    else if (bytes == 2)
-                        expectNearestPixels<std::uint16_t>(frame, width, height, colours,
-                                                           window.width, window.height, area,
-                                                           vectors);
-                    else
-                        expectNearestPixels<std::uint32_t>(frame, width, height, colours,
-                                                           window.width, window.height, area,
-                                                           vectors);
+                    for (const bool packed : {false, true}) {
+                        SCOPED_TRACE(testing::Message()
+                                     << window.width << "x" << window.height << " area " << area.x
+                                     << "," << area.y << " " << area.width << "x" << area.height
+                                     << ", " << bytes << "-byte pixels, "
+                                     << (vectors ? "vectors" : "portable")
+                                     << (packed ? ", packed" : ", in the window"));
+                        if (bytes == 1)
+                            expectNearestPixels<std::uint8_t>(frame, width, height, colours,
+                                                              window.width, window.height, area,
+                                                              vectors, packed);
+                        else if (bytes == 2)
+                            expectNearestPixels<std::uint16_t>(frame, width, height, colours,
+                                                               window.width, window.height, area,
+                                                               vectors, packed);
+                        else
+                            expectNearestPixels<std::uint32_t>(frame, width, height, colours,
+                                                               window.width, window.height, area,
+                                                               vectors, packed);
+                    }
                 }
             }
         }
