@@ -9,7 +9,9 @@
 #     marevo's own, sway's, Xwayland's (on the X route), and their total.
 #   - peak memory: marevo's VmHWM.
 #   - beside them, under the same sway: XScreenSaver's `bumps` through
-#     Xwayland (full screen, its -delay fitted to 60 frames a second as
+#     Xwayland (a window of the output's size, which sway makes full screen;
+#     left to itself bumps opens at 1280 x 720 and draws that; its -delay
+#     fitted to 60 frames a second as
 #     bench/desktop/measure.sh fits it), and the floor client
 #     (bench/wayland/floor_client.cpp, marevo-floor-wayland): a native client
 #     that hands the compositor a precomputed frame of the output's size,
@@ -155,7 +157,8 @@ run_round() {
   esac
   case "$route" in
     xwayland) env -u WAYLAND_DISPLAY DISPLAY="$x_display" "$program" 2> "$work/stderr" & ;;
-    bumps) env -u WAYLAND_DISPLAY DISPLAY="$x_display" "$bumps" --delay "$delay" 2> "$work/stderr" & ;;
+    bumps) env -u WAYLAND_DISPLAY DISPLAY="$x_display" "$bumps" -geometry "$size+0+0" --delay "$delay" \
+             2> "$work/stderr" & ;;
     floor) env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" "$floor" 2> "$work/stderr" & ;;
     *) env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" MAREVO_PRESENT="$present" \
          "$program" 2> "$work/stderr" & ;;
@@ -182,7 +185,7 @@ run_round() {
 bumps_rate() {
   local size=$1 delay=$2 pid frames
   start_sway "$size" xwayland fullscreen
-  env -u WAYLAND_DISPLAY DISPLAY="$x_display" "$bumps" --delay "$delay" 2>/dev/null &
+  env -u WAYLAND_DISPLAY DISPLAY="$x_display" "$bumps" -geometry "$size+0+0" --delay "$delay" 2>/dev/null &
   pid=$!
   sleep 1
   timeout -s INT 2 strace -q -f -p "$pid" -e trace=pselect6,select -o "$work/strace" >/dev/null 2>&1 || true
