@@ -59,8 +59,9 @@ OtherSaver otherSaverDaemon(SessionBus* bus) {
     const pid_t owner = bus->ownerPid("org.gnome.ScreenSaver");
     if (owner > 0 && commandOf(owner) == "light-locker")
         return {"light-locker",
-                "it only locks: end it (light-locker-command --quit) to let "
-                "marevo-idle run, or use XScreenSaver"};
+                "end it (light-locker-command --quit) to let marevo-idle run, or use "
+                "XScreenSaver",
+                "and it locks the screen when the session is idle"};
     return {};
 }
 

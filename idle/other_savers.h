@@ -11,6 +11,8 @@ class SessionBus;
 struct OtherSaver {
     std::string daemon;  // "XScreenSaver"; empty when none runs
     std::string howToPick;
+    // What it does that marevo-idle would cross: "so it starts the saver".
+    std::string doing = "so it starts the saver";
 };
 
 // XScreenSaver by its property on the X root window (_SCREENSAVER_VERSION);

@@ -168,7 +168,7 @@ int watch(const Options& options) {
     std::unique_ptr<SessionBus> bus = SessionBus::open(why);
     const OtherSaver other = otherSaverDaemon(bus.get());
     if (!other.daemon.empty()) {
-        say(other.daemon + " runs in this session, so it starts the saver: " + other.howToPick);
+        say(other.daemon + " runs in this session, " + other.doing + ": " + other.howToPick);
         return 0;
     }
 

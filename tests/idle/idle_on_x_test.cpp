@@ -4,9 +4,11 @@
 // session is idle: an xdotool key ends the saver and the next idle period
 // starts it again; a client that suspends the X screen saver keeps it
 // away, and so does one that holds org.freedesktop.ScreenSaver.Inhibit,
-// until it calls UnInhibit or ends; the server's timeout is the session's
+// until it calls UnInhibit or ends, and one that calls SimulateUserActivity
+// puts it off by a whole timeout; the server's timeout is the session's
 // again after marevo-idle ends; a second one for the session says so and
-// ends; a running XScreenSaver or mate-screensaver makes it step aside;
+// ends; a running XScreenSaver, mate-screensaver, light-locker or
+// xfce4-screensaver makes it step aside;
 // a saver that cannot start or fails is reported and watching goes on; the
 // X server going away ends it with 2.
 #include "tests/idle/idle_session.h"
@@ -22,6 +24,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -69,7 +72,10 @@ protected:
     void SetUp() override {
         for (const char* tool : {"Xvfb", "xdotool", "dbus-daemon"})
             if (programPath(tool).empty()) GTEST_SKIP() << tool << " is not installed";
-        const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        // Each case its own folder (the cases of a table run side by side).
+        const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(test->test_suite_name()) + "." + test->name();
+        std::replace(name.begin(), name.end(), '/', '_');
         logDir = std::string(MAREVO_IDLE_LOGS) + "/" + name;
         std::filesystem::remove_all(logDir);
         std::filesystem::create_directories(logDir);
@@ -93,9 +99,10 @@ protected:
         return entries;
     }
 
-    void startWatching(const std::string& saver = MAREVO_PROGRAM, bool withBus = true) {
+    void startWatching(const std::string& saver = MAREVO_PROGRAM, bool withBus = true,
+                       std::chrono::seconds timeout = idleTimeout) {
         IdleSetup setup;
-        setup.arguments = {"--timeout", "1", "--saver", saver};
+        setup.arguments = {"--timeout", std::to_string(timeout.count()), "--saver", saver};
         setup.environment = environment(withBus);
         setup.unset = {"WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS"};
         setup.log = log();
@@ -115,6 +122,28 @@ protected:
         const auto status = runProcess(command, environment(withBus), file, 10s);
         if (output) *output = fileText(file);
         return status && *status == 0;
+    }
+
+    // Until marevo-idle has taken org.freedesktop.ScreenSaver, a client's
+    // call has nobody to go to.
+    bool waitForTheService() {
+        const auto deadline = Clock::now() + 10s;
+        std::string said;
+        while (Clock::now() < deadline) {
+            if (tool({MAREVO_IDLE_PROGRAM, "status"}, &said) &&
+                said.find("served by marevo-idle (pid") != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
+    }
+
+    // A saver that came before the test's own moment is ended by a key.
+    void endAnEarlySaver() {
+        if (const int early = descendantNamed(idle.pid, "marevo"); early > 0) {
+            ASSERT_TRUE(tool({programPath("xdotool"), "key", "space"}));
+            ASSERT_TRUE(endedWithin(early, 1s));
+        }
     }
 
     // The saver's frame on the screen: the time from the idle moment to it.
@@ -203,21 +232,11 @@ class IdleOnXInhibitedOnTheBus : public IdleOnX, public testing::WithParamInterf
 TEST_P(IdleOnXInhibitedOnTheBus, KeepsItAwayUntilTheInhibitionEnds) {
     const bool byUnInhibit = GetParam();
     startWatching();
-    // Until marevo-idle has taken the name, the client's call has nobody to go to.
-    const auto deadline = Clock::now() + 10s;
-    std::string said;
-    while (Clock::now() < deadline &&
-           !(tool({MAREVO_IDLE_PROGRAM, "status"}, &said) &&
-             said.find("served by marevo-idle (pid") != std::string::npos))
-        std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(waitForTheService()) << fileText(log());
     // Sanity: without the client the saver would come at once.
     Holder video({}, "dbus-inhibit", environment(), logDir + "/client.err");
     ASSERT_TRUE(video.ready()) << fileText(logDir + "/client.err");
-    // A saver that came before the inhibition is ended by a key first.
-    if (const int early = descendantNamed(idle.pid, "marevo"); early > 0) {
-        ASSERT_TRUE(tool({programPath("xdotool"), "key", "space"}));
-        ASSERT_TRUE(endedWithin(early, 1s));
-    }
+    endAnEarlySaver();
     EXPECT_TRUE(noSaverFor(idle, 4 * idleTimeout)) << "the saver came while inhibited";
     const auto released = Clock::now();
     if (byUnInhibit)
@@ -230,6 +249,25 @@ TEST_P(IdleOnXInhibitedOnTheBus, KeepsItAwayUntilTheInhibitionEnds) {
 
 INSTANTIATE_TEST_SUITE_P(EndedBy, IdleOnXInhibitedOnTheBus, testing::Values(true, false),
                          [](const auto& info) { return info.param ? "UnInhibit" : "ItsEnd"; });
+
+// A client's SimulateUserActivity halfway through the idle period (as a
+// presentation program does) counts the whole timeout afresh from the call.
+TEST_F(IdleOnX, SimulateUserActivityPostponesItByAWholeTimeout) {
+    constexpr auto timeout = 2s;
+    startWatching(MAREVO_PROGRAM, true, timeout);
+    ASSERT_TRUE(waitForTheService()) << fileText(log());
+    endAnEarlySaver();
+    // The idle period from a key on.
+    ASSERT_TRUE(tool({programPath("xdotool"), "key", "space"}));
+    ASSERT_TRUE(noSaverFor(idle, timeout / 2)) << "the saver came within half a timeout";
+    const auto called = Clock::now();
+    ASSERT_TRUE(tool({programPath("gdbus"), "call", "--session", "--dest",
+                      "org.freedesktop.ScreenSaver", "--object-path",
+                      "/org/freedesktop/ScreenSaver", "--method",
+                      "org.freedesktop.ScreenSaver.SimulateUserActivity"}));
+    ASSERT_GT(waitForSaver(idle, saverLimit), 0) << "no saver after the call";
+    EXPECT_GE(Clock::now() - called, timeout - 100ms) << "a whole timeout after the call";
+}
 
 // A saver that cannot be executed, and one that fails: each time one line,
 // and marevo-idle goes on watching (without a session bus, which status says).
@@ -281,11 +319,18 @@ TEST_F(IdleOnX, TheXServerGoingAwayEndsItWithTwoAndOneLineLeavingNoSaver) {
 }
 
 // The saver daemons it steps aside for: XScreenSaver (found by its window's
-// property; it refuses root) and MATE's (by its name on the session bus).
+// property; it refuses root), MATE's (by its name on the session bus),
+// light-locker (by the name it takes, org.gnome.ScreenSaver, and its
+// process) and xfce4-screensaver (by its name). light-locker runs for real
+// with a system bus of the test's own, a stand-in for logind there (the one
+// question it asks at its start) and LightDM's session variables; Debian 12
+// has no xfce4-screensaver, so a stand-in owns its name on the test's bus.
 struct OtherDaemon {
     const char* name;
-    const char* program;
+    const char* program;  // empty: the test client's stand-in of that name
+    std::vector<std::string> words;
     bool asNobody;
+    bool onLogind;
     const char* said;
 };
 
@@ -296,19 +341,41 @@ class IdleOnXBesideASaverDaemon : public IdleOnX,
 
 TEST_P(IdleOnXBesideASaverDaemon, StepsAsideWithOneLine) {
     const OtherDaemon& other = GetParam();
-    if (programPath(other.program).empty() || programPath("setpriv").empty())
+    const std::string program = *other.program ? programPath(other.program) : "";
+    if ((*other.program && program.empty()) || programPath("setpriv").empty())
         GTEST_SKIP() << other.program << " or setpriv is not installed";
     const std::string home = logDir + "/home";
     std::filesystem::create_directories(home);
     ASSERT_TRUE(giveToNobody(home));
-    std::vector<std::string> command = {programPath("env"), "HOME=" + home,
-                                        programPath(other.program)};
-    command.push_back(other.asNobody ? "-no-splash" : "--no-daemon");
+    // Nothing else started on the test's bus for it: no gvfs (a FUSE mount in
+    // its home), no accessibility bus, no dconf.
+    std::vector<std::string> command = {programPath("env"), "HOME=" + home, "GIO_USE_VFS=local",
+                                        "NO_AT_BRIDGE=1", "GSETTINGS_BACKEND=memory"};
+    std::unique_ptr<SessionBusDaemon> systemBus;
+    std::unique_ptr<Holder> logind, standIn;
+    if (other.onLogind) {
+        systemBus = std::make_unique<SessionBusDaemon>(logDir + "/system-bus.log");
+        ASSERT_FALSE(systemBus->address().empty()) << fileText(logDir + "/system-bus.log");
+        const std::string system = "DBUS_SYSTEM_BUS_ADDRESS=" + systemBus->address();
+        logind = std::make_unique<Holder>(std::vector<std::string>{}, "logind",
+                                          std::vector<std::string>{system}, logDir + "/logind.err");
+        ASSERT_TRUE(logind->ready()) << fileText(logDir + "/logind.err");
+        command.insert(command.end(), {system, "XDG_SESSION_ID=c1",
+                                       "XDG_SESSION_PATH=/org/freedesktop/DisplayManager/Session0"});
+    }
+    command.push_back(program);
+    command.insert(command.end(), other.words.begin(), other.words.end());
     if (other.asNobody)
         command.insert(command.begin(), {programPath("setpriv"), "--reuid=nobody",
                                          "--regid=nogroup", "--clear-groups"});
-    std::vector<std::string> daemonEnvironment = environment();
-    ChildProcess daemon = startProcess(command, daemonEnvironment, logDir + "/daemon.log");
+    ChildProcess daemon;
+    if (*other.program) {
+        daemon = startProcess(command, environment(), logDir + "/daemon.log");
+    } else {
+        standIn = std::make_unique<Holder>(std::vector<std::string>{}, other.name, environment(),
+                                           logDir + "/daemon.log");
+        ASSERT_TRUE(standIn->ready()) << fileText(logDir + "/daemon.log");
+    }
     // The daemon is up once status sees it.
     const auto deadline = Clock::now() + 15s;
     std::string said;
@@ -324,18 +391,30 @@ TEST_P(IdleOnXBesideASaverDaemon, StepsAsideWithOneLine) {
     stopProcess(daemon, 2s);
     ASSERT_TRUE(status.has_value()) << "marevo-idle did not step aside";
     EXPECT_EQ(*status, 0);
-    EXPECT_EQ(fileText(log()), std::string("marevo-idle: ") + other.name +
-                                   " runs in this session, so it starts the saver: " + other.said +
-                                   "\n");
+    EXPECT_EQ(fileText(log()), std::string("marevo-idle: ") + other.said + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Daemons, IdleOnXBesideASaverDaemon,
-    testing::Values(OtherDaemon{"XScreenSaver", "xscreensaver", true,
-                                "run marevo-xscreensaver add, then pick Marevo in "
-                                "xscreensaver-settings"},
-                    OtherDaemon{"mate-screensaver", "mate-screensaver", false,
-                                "pick Marevo in mate-screensaver-preferences"}),
-    [](const auto& info) { return info.index == 0 ? "XScreenSaver" : "MateScreensaver"; });
+    testing::Values(
+        OtherDaemon{"XScreenSaver", "xscreensaver", {"-no-splash"}, true, false,
+                    "XScreenSaver runs in this session, so it starts the saver: run "
+                    "marevo-xscreensaver add, then pick Marevo in xscreensaver-settings"},
+        OtherDaemon{"mate-screensaver", "mate-screensaver", {"--no-daemon"}, false, false,
+                    "mate-screensaver runs in this session, so it starts the saver: pick Marevo "
+                    "in mate-screensaver-preferences"},
+        OtherDaemon{"light-locker", "light-locker", {}, false, true,
+                    "light-locker runs in this session, and it locks the screen when the "
+                    "session is idle: end it (light-locker-command --quit) to let marevo-idle "
+                    "run, or use XScreenSaver"},
+        OtherDaemon{"xfce4-screensaver", "", {}, false, false,
+                    "xfce4-screensaver runs in this session, so it starts the saver: pick Marevo "
+                    "in xfce4-screensaver-preferences"}),
+    [](const auto& info) {
+        std::string name;
+        for (const char c : std::string(info.param.name))
+            if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+        return name;
+    });
 
 }  // namespace

@@ -6,6 +6,13 @@
 //   gnome-session     GNOME's session manager with an idle inhibitor: it
 //                     owns org.gnome.SessionManager and says IsInhibited for
 //                     the idle flag until told otherwise
+// and two stand-ins for what a saver daemon needs or is, where Debian 12
+// has no daemon that runs headless:
+//   xfce4-screensaver owns org.xfce.ScreenSaver on the session bus, as the
+//                     daemon does (Debian 12 has no xfce4-screensaver)
+//   logind            logind as far as light-locker asks it at its start
+//                     (GetSessionByPID), on the system bus that
+//                     DBUS_SYSTEM_BUS_ADDRESS names
 // It says "ready" once it holds it, then reads lines from standard input:
 // "uninhibit" (dbus-inhibit: UnInhibit; gnome-session: the inhibitor goes,
 // InhibitorRemoved), answered "ok"; at the end of its
@@ -215,6 +222,40 @@ int gnomeSession() {
     return 0;
 }
 
+int getSessionByPid(sd_bus_message* message, void*, sd_bus_error*) {
+    return sd_bus_reply_method_return(message, "o", "/org/freedesktop/login1/session/c1");
+}
+
+// Serves a name (and the objects of table, if any) until standard input ends.
+int ownName(bool systemBus, const char* name, const char* path, const char* interface,
+            const sd_bus_vtable* table) {
+    sd_bus* bus = nullptr;
+    if ((systemBus ? sd_bus_open_system(&bus) : sd_bus_open_user(&bus)) < 0)
+        return std::fprintf(stderr, "no bus\n"), 1;
+    if ((table && sd_bus_add_object_vtable(bus, nullptr, path, interface, table, nullptr) < 0) ||
+        sd_bus_request_name(bus, name, 0) < 0)
+        return std::fprintf(stderr, "cannot own %s\n", name), 1;
+    std::cout << "ready" << std::endl;
+    serve(
+        sd_bus_get_fd(bus), [](const std::string&) {},
+        [bus] {
+            while (sd_bus_process(bus, nullptr) > 0) {
+            }
+            return sd_bus_flush(bus) >= 0;
+        });
+    sd_bus_flush_close_unref(bus);
+    return 0;
+}
+
+int logind() {
+    static const sd_bus_vtable table[] = {
+        SD_BUS_VTABLE_START(0),
+        SD_BUS_METHOD("GetSessionByPID", "u", "o", getSessionByPid, SD_BUS_VTABLE_UNPRIVILEGED),
+        SD_BUS_VTABLE_END};
+    return ownName(true, "org.freedesktop.login1", "/org/freedesktop/login1",
+                   "org.freedesktop.login1.Manager", table);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -223,8 +264,12 @@ int main(int argc, char** argv) {
     if (mode == "x-suspend") return xSuspend();
     if (mode == "dbus-inhibit") return busInhibit();
     if (mode == "gnome-session") return gnomeSession();
+    if (mode == "xfce4-screensaver")
+        return ownName(false, "org.xfce.ScreenSaver", nullptr, nullptr, nullptr);
+    if (mode == "logind") return logind();
     std::fprintf(
         stderr,
-        "usage: marevo_idle_test_client wayland-inhibit|x-suspend|dbus-inhibit|gnome-session\n");
+        "usage: marevo_idle_test_client wayland-inhibit|x-suspend|dbus-inhibit|gnome-session|"
+        "xfce4-screensaver|logind\n");
     return 2;
 }
