@@ -28,11 +28,13 @@ constexpr char unitName[] = "marevo-idle.service";
 void say(const std::string& line) { std::printf("%s\n", line.c_str()); }
 void complain(const std::string& line) { std::fprintf(stderr, "marevo-idle: %s\n", line.c_str()); }
 
+// Empty where neither names a folder (an absolute path): with no HOME,
+// "/.config" would be the system's root folder.
 std::string configHome() {
     if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
         return config;
     const char* home = std::getenv("HOME");
-    return std::string(home ? home : "") + "/.config";
+    return home && *home == '/' ? std::string(home) + "/.config" : "";
 }
 
 struct Places {
@@ -46,6 +48,8 @@ struct Places {
 Places places() {
     const std::string prefix = installPrefix();
     const std::string config = configHome();
+    if (config.empty()) return {prefix + "/lib/systemd/user/" + unitName,
+                                prefix + "/share/marevo/marevo-idle.desktop", "", "", ""};
     return {prefix + "/lib/systemd/user/" + unitName, prefix + "/share/marevo/marevo-idle.desktop",
             config + "/systemd/user/graphical-session.target.wants/" + unitName,
             config + "/systemd/user/" + unitName + ".d/timeout.conf",
@@ -234,8 +238,16 @@ int runningWatcher() {
     return pid;
 }
 
+// Where enable and disable cannot know the user's folder: one line.
+static bool nowhere(const Places& at) {
+    if (!at.link.empty()) return false;
+    complain("neither HOME nor XDG_CONFIG_HOME names a folder: nowhere to turn it on or off");
+    return true;
+}
+
 int enable(int minutes) {
     const Places at = places();
+    if (nowhere(at)) return 2;
     for (const std::string& packaged : {at.unit, at.entry}) {
         std::error_code missing;
         if (!fs::exists(packaged, missing)) {
@@ -282,6 +294,7 @@ int enable(int minutes) {
 
 int disable() {
     const Places at = places();
+    if (nowhere(at)) return 2;
     // The link first: where it cannot go, nothing else has gone either.
     bool wasOn = false;
     std::string why;

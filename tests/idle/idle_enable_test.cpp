@@ -52,7 +52,8 @@ public:
 
     // Runs the command as the user would, in a session with no desktop and
     // no systemd manager; its exit status, what it said in said.
-    int run(const std::string& program, const std::vector<std::string>& words) {
+    int run(const std::string& program, const std::vector<std::string>& words,
+            bool withHome = true) {
         std::vector<std::string> command = {program};
         command.insert(command.end(), words.begin(), words.end());
         const std::string out = folder + "/said";
@@ -61,6 +62,10 @@ public:
         setup.environment = {"HOME=" + home, "XDG_RUNTIME_DIR=" + folder + "/runtime",
                              "DBUS_SESSION_BUS_ADDRESS=unix:path=" + folder + "/no-bus"};
         setup.unset = {"XDG_CONFIG_HOME", "DISPLAY", "WAYLAND_DISPLAY"};
+        if (!withHome) {
+            setup.environment.erase(setup.environment.begin());
+            setup.unset.push_back("HOME");
+        }
         setup.outputFile = out;
         ChildProcess child = startProcess(command, setup);
         const auto status = waitForExit(child, 20s);
@@ -250,6 +255,22 @@ TEST_F(IdleEnable, AHomeItCannotWriteGetsOneLineAndStatusTwoAndIsLeftAsItWas) {
         for (const auto& [name, text] : homeTree())
             EXPECT_EQ(name.find(".new"), std::string::npos) << "a temporary left: " << name;
     }
+}
+
+// Without HOME (and XDG_CONFIG_HOME) there is no user's folder: enable and
+// disable say so (they wrote /.config before), status says off.
+TEST_F(IdleEnable, WithoutAHomeEnableAndDisableSaySoInOneLine) {
+    ASSERT_FALSE(fs::exists("/.config")) << "the test needs a root folder without .config";
+    for (const char* command : {"enable", "disable"}) {
+        SCOPED_TRACE(command);
+        EXPECT_EQ(run(program(), {command}, false), 2) << said;
+        EXPECT_EQ(said,
+                  "marevo-idle: neither HOME nor XDG_CONFIG_HOME names a folder: nowhere to turn "
+                  "it on or off\n");
+        EXPECT_FALSE(fs::exists("/.config"));
+    }
+    EXPECT_EQ(run(program(), {"status"}, false), 0) << said;
+    EXPECT_EQ(said.rfind("off (", 0), 0u) << said;
 }
 
 TEST_F(IdleEnable, EnableTwiceIsEnableOnceAndDisableWhenOffSaysSo) {
