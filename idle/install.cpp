@@ -219,14 +219,22 @@ std::string lockPath() {
     std::string session = wayland && *wayland ? wayland : x && *x ? x : "none";
     for (char& c : session)
         if (c == '/') c = '_';
-    const std::string folder =
-        runtime && *runtime ? runtime : "/tmp/marevo-idle-" + std::to_string(getuid());
-    if (!(runtime && *runtime)) mkdir(folder.c_str(), 0700);
+    if (runtime && *runtime) return std::string(runtime) + "/marevo-idle-" + session + ".lock";
+    const char* shared = std::getenv("TMPDIR");
+    const std::string folder = std::string(shared && *shared == '/' ? shared : "/tmp") +
+                               "/marevo-idle-" + std::to_string(getuid());
+    // In a folder others may write to, only a folder of this user's own,
+    // that no one else may enter: else none (it watches without a lock).
+    mkdir(folder.c_str(), 0700);
+    struct stat seen {};
+    if (lstat(folder.c_str(), &seen) != 0 || !S_ISDIR(seen.st_mode) || seen.st_uid != getuid() ||
+        (seen.st_mode & 077) != 0)
+        return {};
     return folder + "/marevo-idle-" + session + ".lock";
 }
 
 int runningWatcher() {
-    const int lock = open(lockPath().c_str(), O_RDONLY | O_CLOEXEC);
+    const int lock = open(lockPath().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (lock < 0) return 0;
     int pid = 0;
     if (flock(lock, LOCK_SH | LOCK_NB) != 0) {

@@ -18,8 +18,9 @@ int status();
 std::string installPrefix();
 std::string ownPath();
 
-// The lock that one watcher of a session holds, and the pid of the one
-// that holds it (0 when none).
+// The lock that one watcher of a session holds ($XDG_RUNTIME_DIR, else a
+// folder of the user's own in $TMPDIR or /tmp; empty where that folder is
+// someone else's), and the pid of the one that holds it (0 when none).
 std::string lockPath();
 int runningWatcher();
 

@@ -174,7 +174,8 @@ int watch(const Options& options) {
 
     // One watcher a session.
     // (Where the lock cannot be made at all, it watches without one.)
-    const int lock = open(lockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // (Never through a link: the lock is emptied and given our pid.)
+    const int lock = open(lockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (lock >= 0 && flock(lock, LOCK_EX | LOCK_NB) != 0) {
         const int holder = runningWatcher();
         say("already watching this session" +

@@ -9,6 +9,7 @@
 // ~/.config, ~/.config/systemd/user a file or a dangling link), get one
 // line and status 2, and leave the user's folder as it was.
 #include "tests/idle/idle_session.h"
+#include "tests/support/nobody.h"
 #include "tests/support/wayland/wayland_desktop.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,13 @@ public:
             setup.environment.erase(setup.environment.begin());
             setup.unset.push_back("HOME");
         }
+        if (!withRuntime) {
+            std::erase_if(setup.environment,
+                          [](const std::string& entry) { return entry.starts_with("XDG_RUNTIME"); });
+            setup.unset.push_back("XDG_RUNTIME_DIR");
+        }
+        setup.environment.insert(setup.environment.end(), extraEnvironment.begin(),
+                                 extraEnvironment.end());
         setup.outputFile = out;
         ChildProcess child = startProcess(command, setup);
         const auto status = waitForExit(child, 20s);
@@ -138,6 +146,8 @@ public:
 
     std::string folder, root, home, said;
     std::vector<std::string> mounts;
+    bool withRuntime = true;
+    std::vector<std::string> extraEnvironment;
 };
 
 // One line, starting with the program's name.
@@ -271,6 +281,27 @@ TEST_F(IdleEnable, WithoutAHomeEnableAndDisableSaySoInOneLine) {
     }
     EXPECT_EQ(run(program(), {"status"}, false), 0) << said;
     EXPECT_EQ(said.rfind("off (", 0), 0u) << said;
+}
+
+// Without XDG_RUNTIME_DIR the watcher's lock lies in a folder of the shared
+// temporary folder: one that another user made there first (with the lock a
+// link to a file of ours) is not taken, and the file is left alone (it was
+// emptied and given the watcher's pid before).
+TEST_F(IdleEnable, TheWatchersLockFollowsNoOtherUsersLinkInTheTemporaryFolder) {
+    const std::string shared = folder + "/tmp", planted = shared + "/marevo-idle-" +
+                                                          std::to_string(getuid());
+    fs::create_directories(planted);
+    fs::permissions(planted, fs::perms::all);
+    ASSERT_TRUE(giveToNobody(planted));
+    std::ofstream(folder + "/precious") << "precious\n";
+    fs::create_symlink(folder + "/precious", planted + "/marevo-idle-none.lock");
+    withRuntime = false;
+    extraEnvironment = {"TMPDIR=" + shared};
+    EXPECT_EQ(idle({"--timeout", "1"}), 2) << said;
+    EXPECT_NE(said.find("no idle source here"), std::string::npos) << said;
+    EXPECT_EQ(fileText(folder + "/precious"), "precious\n");
+    ASSERT_EQ(idle({"status"}), 0) << said;
+    EXPECT_NE(said.find("not running in this session"), std::string::npos) << said;
 }
 
 TEST_F(IdleEnable, EnableTwiceIsEnableOnceAndDisableWhenOffSaysSo) {
