@@ -125,9 +125,12 @@ bool inBackground(SDL_Window* window) {
     const XWindowOf ours = xWindowOf(window);
     if (!ours.display) return false;
     XWindowAttributes attributes;
-    if (!XGetWindowAttributes(ours.display, ours.window, &attributes) ||
-        attributes.map_state != IsViewable)
-        return true;
+    if (!XGetWindowAttributes(ours.display, ours.window, &attributes)) return true;
+    // Hidden by a window manager (i3 unmaps a full-screen window that
+    // another one on its workspace took the focus from): no program covers
+    // it, and it is taken back as from a window over a part of it.
+    if (attributes.map_state != IsViewable)
+        return !x11::windowManagerRuns(ours.display, XScreenNumberOfScreen(attributes.screen));
     return hidden(ours.display, attributes.root, topLevelOf(ours.display, ours.window));
 }
 
@@ -142,6 +145,7 @@ void reclaimFocus(SDL_Window* window) {
         // which managers that prevent focus stealing (metacity) turn down
         // while another window holds the focus; the saver asks as a pager
         // does, for the user, whom it stands for.
+        XMapWindow(ours.display, ours.window);
         x11::askForFullScreen(ours.display, ours.window);
         SDL_RaiseWindow(window);
         x11::askForActivation(ours.display, ours.window);
@@ -185,9 +189,10 @@ void WindowManagerWatch::follow(const SDL_SysWMmsg& message,
     }
     managed_.erase(ours);
     // Let go (the manager ended): over its monitor again, at the size the
-    // monitor has now (the manager leaves it at the size it had before).
+    // monitor has now (the manager leaves it at the size it had before),
+    // shown again where the manager had hidden it.
     refit(window);
-    XRaiseWindow(display, ours);
+    XMapRaised(display, ours);
     XSetInputFocus(display, ours, RevertToParent, CurrentTime);
     XFlush(display);
 }

@@ -18,9 +18,10 @@ namespace platform::sdl {
 // (as a desktop's manager would give it to the window now on top).
 void takeAbandonedFocus(SDL_Window* window);
 
-// Whether the window is really in the background: not shown, or other
-// windows shown over all of it (one over a part, as a notification or a
-// dialog is, leaves it in front). Windows not on X are never taken to be.
+// Whether the window is really in the background: not shown where no
+// window manager runs, or other windows shown over all of it (one over a
+// part, as a notification or a dialog is, leaves it in front, and so does
+// a manager hiding it). Windows not on X are never taken to be.
 bool inBackground(SDL_Window* window);
 
 // Asks for the focus back for the window on top that lost it: from the

@@ -204,7 +204,8 @@ private:
                 popup();
                 break;
             case 2:
-                tool(sizes[static_cast<std::size_t>(step / 4) % 4]);
+                // Shifted every round of managers, so that each meets every size.
+                tool(sizes[static_cast<std::size_t>(step / 4 + step / 32) % 4]);
                 break;
             case 3:
                 stopManager(step / 4 % 2 == 1);
