@@ -241,7 +241,11 @@ void startWaylandDesktop(WaylandDesktop& desktop, Compositor kind, const Desktop
         "--regid=nogroup",      "--clear-groups",
         programPath("env"),     "-i",
         "HOME=" + home,         "XDG_RUNTIME_DIR=" + desktop.runtimeDir,
-        "PATH=/usr/bin:/bin"};
+        "PATH=/usr/bin:/bin",
+        // No GVfs daemons and no accessibility bus on the compositor's bus:
+        // the compositor needs neither, and GVfs's FUSE mount outlived the
+        // desktop in its runtime folder, one a test.
+        "GIO_USE_VFS=local",    "NO_AT_BRIDGE=1"};
     const std::vector<std::string> compositor = compositorCommand(desktop, shape);
     command.insert(command.end(), compositor.begin(), compositor.end());
     desktop.log = logDir + "/" + nameOf(kind) + ".log";
