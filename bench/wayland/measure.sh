@@ -9,14 +9,14 @@
 #     marevo's own, sway's, Xwayland's (on the X route), and their total.
 #   - peak memory: marevo's VmHWM.
 #   - beside them, under the same sway: XScreenSaver's `bumps` through
-#     Xwayland (a window of the output's size, which sway makes full screen;
+#     Xwayland (a window of the output's size, which sway makes full screen:
 #     left to itself bumps opens at 1280 x 720 and draws that; its -delay
-#     fitted to 60 frames a second as
-#     bench/desktop/measure.sh fits it), and the floor client
-#     (bench/wayland/floor_client.cpp, marevo-floor-wayland): a native client
-#     that hands the compositor a precomputed frame of the output's size,
-#     half of it changing, in two buffers taken in turn as marevo takes its
-#     two, one wake-up a frame: what showing such frames costs at the least.
+#     fitted to 60 frames a second as bench/desktop/measure.sh fits it),
+#     and the floor client (bench/wayland/floor_client.cpp,
+#     marevo-floor-wayland): a native client that hands the compositor a
+#     precomputed frame of the output's size, half of it changing, in two
+#     buffers taken in turn as marevo takes its two, one wake-up a frame:
+#     what showing such frames costs at the least.
 # Medians over the rounds are printed per output size, with the ratios of
 # the totals (native / Xwayland, native / bumps, native / floor). The rounds
 # alternate their order.
