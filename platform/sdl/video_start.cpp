@@ -3,6 +3,7 @@
 #include "platform/desktop/resource_shortage.h"
 #include "platform/desktop/say.h"
 #include "platform/sdl/named_screen.h"
+#include "platform/x11/x_errors.h"
 
 #include <SDL.h>
 
@@ -37,6 +38,7 @@ bool startVideo(const desktop::DesktopOptions& options) {
     // saver. An address that refuses every connection keeps it from that.
     const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     if (!bus || !*bus) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    x11::endOnLostConnections();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         desktop::endIfOutOfResources(SDL_GetError());
         desktop::say("%s", failure.c_str());

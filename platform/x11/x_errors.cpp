@@ -41,8 +41,10 @@ void endOnXErrors(RefusalCheck check) {
         if (previous != requestRefused) outsideHandler = previous;
     }
     ending = true;
-    XSetIOErrorHandler(connectionBroken);
+    endOnLostConnections();
 }
+
+void endOnLostConnections() { XSetIOErrorHandler(connectionBroken); }
 
 ErrorTrap::ErrorTrap() : outer_(innermostTrap) {
     innermostTrap = this;

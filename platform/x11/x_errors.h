@@ -17,6 +17,12 @@ using RefusalCheck = bool (*)(Display* display, const XErrorEvent& error);
 // does not take ("display ... refused a request (...)").
 void endOnXErrors(RefusalCheck check);
 
+// From now on a broken connection ends the process as above. Set before a
+// library opens its connections (SDL's start-up takes tens of requests),
+// so that a server gone in the meantime ends it as later, not through
+// Xlib's own report and exit(1).
+void endOnLostConnections();
+
 // While one lives, refusals of the requests it takes (all, or those of one
 // request code with one error code) are counted here instead of reaching
 // the process's handler. The caller syncs with the server before asking.

@@ -1,5 +1,6 @@
 // The Linux saver end to end on a private Xvfb screen: run modes, what the
 // screen shows, and the input that does and does not end it.
+#include "tests/desktop/connection_cut.h"
 #include "tests/desktop/desktop_session.h"
 #include "tests/desktop/saver_run.h"
 
@@ -8,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -201,6 +203,35 @@ TEST_F(SaverOnDesktop, TheDesktopGoingAwayEndsItWithinASecondSayingWhy) {
         EXPECT_EQ(program->waitForExit(milliseconds(1000)), 2);
         EXPECT_LT(Clock::now() - lost, milliseconds(1000));
         EXPECT_EQ(program->errorOutput(), said);
+    }
+}
+
+// The server going away while the saver starts, at any point of its
+// start-up: it ends with one line of its own (it cannot open the display,
+// or it lost it) and never with Xlib's own report and exit(1).
+TEST_F(SaverOnDesktop, TheServerGoingAwayWhileItStartsGivesOneLineOfItsOwn) {
+    screen = std::make_unique<XvfbScreen>(1024, 768);
+    ASSERT_TRUE(screen->running());
+    long startUp = 0;  // what the server sends up to the first frames
+    {
+        ConnectionCut whole(screen->display(), 1L << 40);
+        ASSERT_FALSE(whole.display().empty()) << "no free TCP display";
+        Child run({saver}, whole.display(), saverEnvironment());
+        ASSERT_FALSE(run.waitForExit(milliseconds(2000)).has_value()) << run.errorOutput();
+        startUp = whole.bytesSent();
+    }
+    ASSERT_GT(startUp, 1000);
+    for (const int percent : {1, 3, 10, 25, 40, 55, 70, 85, 95}) {
+        const long bytes = startUp * percent / 100;
+        SCOPED_TRACE(std::to_string(bytes) + " of " + std::to_string(startUp) + " bytes");
+        ConnectionCut cut(screen->display(), bytes);
+        Child run({saver}, cut.display(), saverEnvironment());
+        const std::optional<int> status = run.waitForExit(milliseconds(5000));
+        ASSERT_TRUE(status.has_value()) << "it did not end: " << run.errorOutput();
+        const std::string said = run.errorOutput();
+        EXPECT_TRUE(*status == 0 || *status == 2) << *status << ": " << said;
+        EXPECT_EQ(said.rfind("marevo: ", 0), 0u) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     }
 }
 
