@@ -219,7 +219,10 @@ TEST_F(IdleOnOtherCompositors, MutterWithoutATimeoutItComesATenthBeforeGnomesScr
     // 2 s less at least 5: the shortest timeout, 1 s (else 300 s: no saver here).
     const int saver = waitForSaver(idle, saverLimit);
     ASSERT_GT(saver, 0) << "no saver a tenth before GNOME's blank: " << fileText(log());
-    EXPECT_GE(Clock::now() - watchedFrom, idleTimeout - 100ms);
+    // Mutter's idle time runs from its own start, before the watcher's
+    // (892 ms after the watcher's start was seen): the 1 s, not 300 s, nor
+    // at once.
+    EXPECT_GE(Clock::now() - watchedFrom, idleTimeout / 2);
 }
 
 TEST_F(IdleOnOtherCompositors, KwinItsIdleProtocolStartsIt) {
