@@ -176,6 +176,10 @@ protected:
                                           std::vector<std::string>{"HOME=/nonexistent"});
         ASSERT_TRUE(waitForWindowManager(screen->display(), true, milliseconds(10000)))
             << "openbox did not start";
+        if (!program) {
+            ASSERT_TRUE(managerTakesNewWindows(screen->display(), milliseconds(10000)))
+                << "openbox manages no windows";
+        }
     }
 
     void xdotool(const std::vector<std::string>& arguments, const std::string& display = "") {
@@ -384,6 +388,10 @@ protected:
                 return false;
             }
             std::this_thread::sleep_for(milliseconds(20));
+        }
+        if (!program && !managerTakesNewWindows(screen->display(), milliseconds(10000))) {
+            ADD_FAILURE() << wanted.name << " manages no windows: " << manager->errorOutput();
+            return false;
         }
         if (wanted.compositor.empty()) return true;
         std::vector<std::string> compositing = wanted.compositor;

@@ -267,7 +267,8 @@ protected:
         while (!tool("/bin/sh",
                      {"-c", "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'"}))
             if (std::chrono::steady_clock::now() > started) return false;
-        return true;
+        // Before the saver: until the manager's start is done.
+        return !GetParam().startedFirst || managerTakesNewWindows(screen.name, 10s);
     }
 };
 

@@ -154,3 +154,34 @@ bool writePng(const RgbImage& image, const std::string& path) {
     }
     return png_image_write_to_file(&description, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
 }
+
+bool managerTakesNewWindows(const std::string& display, std::chrono::milliseconds limit) {
+    using std::chrono::milliseconds;
+    using Clock = std::chrono::steady_clock;
+    Display* d = XOpenDisplay(display.c_str());
+    if (!d) return false;
+    const Window probe = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 8, 8, 0, 0, 0);
+    const Atom state = XInternAtom(d, "WM_STATE", False);
+    const auto deadline = Clock::now() + limit;
+    bool managed = false;
+    for (auto mapped = Clock::time_point{}; !managed && Clock::now() < deadline;) {
+        if (Clock::now() - mapped > milliseconds(500)) {
+            XUnmapWindow(d, probe);
+            XMapWindow(d, probe);
+            mapped = Clock::now();
+        }
+        XSync(d, False);
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, left = 0;
+        unsigned char* data = nullptr;
+        managed = XGetWindowProperty(d, probe, state, 0, 2, False, AnyPropertyType, &type, &format,
+                                     &count, &left, &data) == Success &&
+                  type != None;
+        if (data) XFree(data);
+        if (!managed) std::this_thread::sleep_for(milliseconds(20));
+    }
+    XDestroyWindow(d, probe);
+    XCloseDisplay(d);
+    return managed;
+}

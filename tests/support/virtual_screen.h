@@ -59,3 +59,10 @@ bool waitForMappedWindow(VirtualScreen& screen, std::chrono::milliseconds limit)
 
 // Writes the image as a PNG, for a person to look at after a failure.
 bool writePng(const RgbImage& image, const std::string& path);
+
+// Whether a window manager takes over the windows mapped from now on. One
+// that owns its selection may still be starting: openbox then drops the map
+// requests that come meanwhile, and SDL waits for ever for the saver's
+// window to be shown. A probe window that it marks as managed (WM_STATE),
+// mapped again now and then, says it is done.
+bool managerTakesNewWindows(const std::string& display, std::chrono::milliseconds limit);
