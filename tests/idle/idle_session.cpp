@@ -2,9 +2,7 @@
 
 #include "tests/support/wayland/wayland_desktop.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -72,61 +70,18 @@ std::vector<std::string> saverReports(const std::string& log) {
     return lines;
 }
 
+namespace {
+
+std::vector<std::string> withClient(std::vector<std::string> prefix, const std::string& mode) {
+    prefix.insert(prefix.end(), {MAREVO_IDLE_CLIENT, mode});
+    return prefix;
+}
+
+}  // namespace
+
 Holder::Holder(const std::vector<std::string>& prefix, const std::string& mode,
-               const std::vector<std::string>& environment, const std::string& errorFile) {
-    int input[2], output[2];
-    if (pipe2(input, O_CLOEXEC) != 0) return;
-    if (pipe2(output, O_CLOEXEC) != 0) {
-        close(input[0]);
-        close(input[1]);
-        return;
-    }
-    std::vector<std::string> command = prefix;
-    command.insert(command.end(), {MAREVO_IDLE_CLIENT, mode});
-    ProcessSetup setup;
-    setup.environment = environment;
-    setup.inputFrom = input[0];
-    setup.outputTo = output[1];
-    setup.errorFile = errorFile;
-    client_ = startProcess(command, setup);
-    close(input[0]);
-    close(output[1]);
-    toClient_ = input[1];
-    fromClient_ = output[0];
-    ready_ = answer() == "ready";
-}
-
-Holder::~Holder() { end(); }
-
-void Holder::end() {
-    if (toClient_ >= 0) close(toClient_);
-    toClient_ = -1;
-    if (client_.pid > 0 && !waitForExit(client_, std::chrono::seconds(3))) killProcess(client_);
-    if (fromClient_ >= 0) close(fromClient_);
-    fromClient_ = -1;
-}
-
-bool Holder::release() {
-    const std::string line = "uninhibit\n";
-    if (toClient_ < 0 ||
-        write(toClient_, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
-        return false;
-    return answer() == "ok";
-}
-
-std::string Holder::answer() {
-    std::string line;
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
-    while (Clock::now() < deadline) {
-        pollfd look{fromClient_, POLLIN, 0};
-        if (poll(&look, 1, 100) <= 0) continue;
-        char c = 0;
-        if (read(fromClient_, &c, 1) != 1) return {};
-        if (c == '\n') return line;
-        line += c;
-    }
-    return {};
-}
+               const std::vector<std::string>& environment, const std::string& errorFile)
+    : client_(withClient(prefix, mode), environment, errorFile, std::chrono::seconds(10)) {}
 
 int screenSaverTimeout(const std::string& name) {
     Display* display = XOpenDisplay(name.c_str());

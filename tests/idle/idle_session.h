@@ -6,6 +6,7 @@
 #pragma once
 
 #include "tests/support/child_process.h"
+#include "tests/support/line_child.h"
 
 #include <chrono>
 #include <string>
@@ -46,20 +47,14 @@ class Holder {
 public:
     Holder(const std::vector<std::string>& prefix, const std::string& mode,
            const std::vector<std::string>& environment, const std::string& errorFile);
-    ~Holder();
-    Holder(const Holder&) = delete;
-    Holder& operator=(const Holder&) = delete;
-    bool ready() const { return ready_; }
+    bool ready() const { return client_.ready(); }
     // dbus-inhibit: UnInhibit; true once done.
-    bool release();
+    bool release() { return client_.request("uninhibit"); }
     // Ends the client (its connection goes with it).
-    void end();
+    void end() { client_.end(); }
 
 private:
-    std::string answer();
-    ChildProcess client_;
-    int toClient_ = -1, fromClient_ = -1;
-    bool ready_ = false;
+    LineChild client_;
 };
 
 // The X server's screen-saver timeout in seconds, as a new client sees

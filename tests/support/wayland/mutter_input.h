@@ -3,9 +3,11 @@
 // on its session bus; both exist from the helper's start to its end.
 #pragma once
 
+#include "tests/support/line_child.h"
 #include "tests/support/wayland/wayland_desktop.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class MutterInput {
@@ -13,23 +15,14 @@ public:
     // helper: the helper program's path; its messages go to errorFile.
     MutterInput(const WaylandDesktop& desktop, const std::string& helper,
                 const std::string& errorFile);
-    ~MutterInput();
     MutterInput(const MutterInput&) = delete;
     MutterInput& operator=(const MutterInput&) = delete;
 
-    bool ready() const { return ready_; }
+    bool ready() const { return helper_ && helper_->ready(); }
     // Presses and releases the key (a Linux evdev key code).
     bool tap(std::uint32_t key);
     bool moveBy(int dx, int dy);
 
 private:
-    // Sends one command line; true once the helper answers "ok".
-    bool command(const std::string& line);
-    // The helper's next line of answer, or empty after a few seconds.
-    std::string answer();
-
-    ChildProcess helper_;
-    int toHelper_ = -1;
-    int fromHelper_ = -1;
-    bool ready_ = false;
+    std::optional<LineChild> helper_;
 };
