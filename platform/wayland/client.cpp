@@ -160,7 +160,7 @@ void Client::closeAllScreens() {
 
 bool Client::present(int display, const DisplayFrame& frame) {
     if (display < 0 || !frame.pixels || frame.bitsPerPixel != 8) return false;
-    const std::vector<pixels::Area> bands = contents_.take(display, frame);
+    const std::vector<pixels::Area>& bands = contents_.take(display, frame);
     const bool handed = screens_.present(display, bands);
     connection_->flush();
     return handed;

@@ -10,7 +10,7 @@ DisplayContent& DisplayContents::of(int display) {
     return contents_[static_cast<std::size_t>(display)];
 }
 
-std::vector<pixels::Area> DisplayContents::take(int display, const DisplayFrame& frame) {
+const std::vector<pixels::Area>& DisplayContents::take(int display, const DisplayFrame& frame) {
     DisplayContent& content = of(display);
     const int width = static_cast<int>(frame.width);
     const int height = static_cast<int>(frame.height);
@@ -21,15 +21,15 @@ std::vector<pixels::Area> DisplayContents::take(int display, const DisplayFrame&
         ++content.generation;
         content.kept.markDrawn();
     }
-    std::vector<pixels::Area> bands;
+    bands_.clear();
     if (frame.pitch == width) {
-        bands = pixels::keepChangedParts(frame.pixels, content.kept.indices(), width, changed,
-                                         columns_);
+        pixels::keepChangedParts(frame.pixels, width, content.kept.indices(), width, changed,
+                                 columns_, bands_);
     } else {
         content.kept.copy(changed, frame.pixels, frame.pitch);
-        if (!changed.empty()) bands.push_back(changed);
+        if (!changed.empty()) bands_.push_back(changed);
     }
-    return bands;
+    return bands_;
 }
 
 void DisplayContents::read(int display, const RECT& area, BYTE* pixels, LONG pitch) const {

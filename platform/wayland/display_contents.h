@@ -32,7 +32,8 @@ public:
     // from the frame before: the damage the compositor is told of. A frame
     // of another pitch than ours is taken row by row, all of its changed
     // area.
-    std::vector<pixels::Area> take(int display, const DisplayFrame& frame);
+    // The areas stay as they are until the next take.
+    const std::vector<pixels::Area>& take(int display, const DisplayFrame& frame);
 
     // The rectangle of the display's frame as last taken, into rows
     // `pitch` apart, `pixels` at its top-left.
@@ -41,6 +42,7 @@ public:
 private:
     std::vector<DisplayContent> contents_;
     pixels::ChangedColumns columns_;  // reused band after band
+    std::vector<pixels::Area> bands_;  // reused present after present
 };
 
 }  // namespace platform::wayland

@@ -17,19 +17,20 @@ std::vector<pixels::Area> mergeMissedParts(std::vector<pixels::Area> missed, int
         if (a.height != b.height) return a.height < b.height;
         return a.x < b.x;
     });
-    std::vector<Area> parts;
+    std::size_t count = 0;  // merged in place: the first `count` are the parts
     for (const Area& area : missed) {
-        if (!parts.empty()) {
-            Area& last = parts.back();
+        if (count > 0) {
+            Area& last = missed[count - 1];
             if (last.y == area.y && last.height == area.height &&
                 area.x < last.x + last.width + gap) {
                 last.width = std::max(last.x + last.width, area.x + area.width) - last.x;
                 continue;
             }
         }
-        parts.push_back(area);
+        missed[count++] = area;
     }
-    return parts;
+    missed.resize(count);
+    return missed;
 }
 
 }  // namespace platform::wayland

@@ -47,11 +47,14 @@ void drawSlot(Screen& screen, Slot& slot, DisplayContent& content) {
     const long pitch = content.width();
     const std::uint8_t* indices = content.kept.indices();
     if (whole) fillBlack(buffer);
-    const std::vector<Area> parts =
-        whole ? std::vector<Area>{content.kept.shown()}
-              : mergeMissedParts(std::move(slot.missed), content.width(), content.height(),
-                                 pixels::changedSpanGap);
-    for (const Area& part : parts) {
+    // The parts to draw in the slot's own list, whose storage stays for the
+    // damage of the frames to come.
+    if (whole)
+        slot.missed = {content.kept.shown()};
+    else
+        slot.missed = mergeMissedParts(std::move(slot.missed), content.width(), content.height(),
+                                       pixels::changedSpanGap);
+    for (const Area& part : slot.missed) {
         if (part.empty()) continue;
         if (screen.scaledByCompositor()) {
             std::uint32_t* pixels = buffer.pixels();
@@ -149,7 +152,6 @@ bool handOver(Screen& screen, DisplayContent& content) {
     if (drawing.coloursGeneration != content.generation) takeColours(drawing, content);
     // Both buffers miss what changed; the one drawn now catches up. One
     // that is not drawn for long keeps the bounds of what it missed.
-    const Area bounds = pixels::boundsOf(drawing.damage);
     for (Slot& each : drawing.slots) {
         each.missed.insert(each.missed.end(), drawing.damage.begin(), drawing.damage.end());
         if (each.missed.size() > 2 * mostDamageAreas) each.missed = {pixels::boundsOf(each.missed)};
@@ -174,7 +176,7 @@ bool handOver(Screen& screen, DisplayContent& content) {
     else if (drawing.damage.size() <= mostDamageAreas)
         for (const Area& area : drawing.damage) damage(area);
     else
-        damage(bounds);
+        damage(pixels::boundsOf(drawing.damage));
     drawing.damage.clear();
     askForFrameCallback(drawing, surface);
     wl_surface_commit(surface);
