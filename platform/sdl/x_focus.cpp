@@ -8,23 +8,24 @@
 #include <X11/Xproto.h>
 #include <X11/Xutil.h>
 
-#include <algorithm>
 #include <set>
 #include <vector>
 
 namespace platform::sdl {
 namespace {
 
-// The root's children shown, from the bottom of the stack to the top, with
-// their places; another program's window may be destroyed between listing
-// the root's children and asking about one of them: that window is simply
-// not shown. Every other refusal goes to the process's handler.
+// The root's children shown, from the top of the stack down to `last`
+// (included; all of them where it is not shown: none below it is asked
+// about, each is a round trip), with their places; another program's window
+// may be destroyed between listing the root's children and asking about one
+// of them: that window is simply not shown. Every other refusal goes to the
+// process's handler.
 struct ShownWindow {
     Window window;
     XRectangle area;
 };
 
-std::vector<ShownWindow> shownChildren(Display* display, Window root) {
+std::vector<ShownWindow> shownDownTo(Display* display, Window root, Window last) {
     std::vector<ShownWindow> shown;
     Window rootReturned = 0;
     Window parent = 0;
@@ -32,7 +33,7 @@ std::vector<ShownWindow> shownChildren(Display* display, Window root) {
     unsigned count = 0;
     if (!XQueryTree(display, root, &rootReturned, &parent, &children, &count)) return shown;
     x11::ErrorTrap vanishedWindows(BadWindow, X_GetWindowAttributes);
-    for (unsigned i = 0; i < count; ++i) {
+    for (unsigned i = count; i-- > 0;) {
         XWindowAttributes attributes;
         if (!XGetWindowAttributes(display, children[i], &attributes) ||
             attributes.map_state != IsViewable || attributes.c_class == InputOnly)
@@ -42,6 +43,7 @@ std::vector<ShownWindow> shownChildren(Display* display, Window root) {
                          {static_cast<short>(attributes.x), static_cast<short>(attributes.y),
                           static_cast<unsigned short>(attributes.width + 2 * border),
                           static_cast<unsigned short>(attributes.height + 2 * border)}});
+        if (children[i] == last) break;
     }
     XSync(display, False);
     if (children) XFree(children);
@@ -50,23 +52,21 @@ std::vector<ShownWindow> shownChildren(Display* display, Window root) {
 
 // Whether the window is the last shown child of the root: nothing covers it.
 bool topmost(Display* display, Window root, Window window) {
-    const std::vector<ShownWindow> shown = shownChildren(display, root);
-    return !shown.empty() && shown.back().window == window;
+    const std::vector<ShownWindow> shown = shownDownTo(display, root, window);
+    return !shown.empty() && shown.front().window == window;
 }
 
 // Whether the windows shown above the root's child cover all of it: a
 // notification or a dialog over a part of it leaves it in front.
 bool hidden(Display* display, Window root, Window window) {
-    const std::vector<ShownWindow> shown = shownChildren(display, root);
-    const auto ours = std::find_if(shown.begin(), shown.end(),
-                                   [&](const ShownWindow& child) { return child.window == window; });
-    if (ours == shown.end()) return true;
+    const std::vector<ShownWindow> shown = shownDownTo(display, root, window);
+    if (shown.empty() || shown.back().window != window) return true;
     Region above = XCreateRegion();
-    for (auto child = ours + 1; child != shown.end(); ++child) {
+    for (auto child = shown.begin(); child + 1 != shown.end(); ++child) {
         XRectangle area = child->area;
         XUnionRectWithRegion(&area, above, above);
     }
-    const XRectangle& area = ours->area;
+    const XRectangle& area = shown.back().area;
     const bool all = XRectInRegion(above, area.x, area.y, area.width, area.height) == RectangleIn;
     XDestroyRegion(above);
     return all;
