@@ -26,6 +26,24 @@ Window checkWindow(Display* display, Window window, Atom check) {
     return named;
 }
 
+// A request about the window to the window manager (EWMH), sent to its root.
+void askManager(Display* display, unsigned long window, const char* type, long first,
+                long second, long fourth) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes)) return;
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = window;
+    request.xclient.message_type = XInternAtom(display, type, False);
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = first;
+    request.xclient.data.l[1] = second;
+    request.xclient.data.l[3] = fourth;
+    XSendEvent(display, attributes.root, False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &request);
+    XFlush(display);
+}
+
 }  // namespace
 
 bool windowManagerRuns(Display* display, int screen) {
@@ -45,35 +63,14 @@ bool windowManagerRuns(Display* display, int screen) {
 }
 
 void askForFullScreen(Display* display, unsigned long window, bool on) {
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display, window, &attributes)) return;
-    XEvent request{};
-    request.xclient.type = ClientMessage;
-    request.xclient.window = window;
-    request.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
-    request.xclient.format = 32;
-    request.xclient.data.l[0] = on ? 1 : 0;  // add, remove
-    request.xclient.data.l[1] =
-        static_cast<long>(XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False));
-    request.xclient.data.l[3] = 1;  // from an application
-    XSendEvent(display, attributes.root, False, SubstructureRedirectMask | SubstructureNotifyMask,
-               &request);
-    XFlush(display);
+    askManager(display, window, "_NET_WM_STATE", on ? 1 : 0,  // add, remove
+               static_cast<long>(XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False)),
+               1);  // from an application
 }
 
 void askForActivation(Display* display, unsigned long window) {
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display, window, &attributes)) return;
-    XEvent request{};
-    request.xclient.type = ClientMessage;
-    request.xclient.window = window;
-    request.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
-    request.xclient.format = 32;
-    request.xclient.data.l[0] = 2;  // from a pager, on the user's behalf
-    request.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, attributes.root, False, SubstructureRedirectMask | SubstructureNotifyMask,
-               &request);
-    XFlush(display);
+    askManager(display, window, "_NET_ACTIVE_WINDOW", 2,  // from a pager, on the user's behalf
+               CurrentTime, 0);
 }
 
 void allowAnySize(Display* display, unsigned long window) {
