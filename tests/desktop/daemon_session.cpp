@@ -84,19 +84,6 @@ std::optional<int> waitForDescendant(int pid, milliseconds limit) {
     }
 }
 
-std::string environmentOf(int pid, const std::string& name) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
-    const std::string all{std::istreambuf_iterator<char>(in), {}};
-    std::size_t start = 0;
-    while (start < all.size()) {
-        const std::size_t end = std::min(all.find('\0', start), all.size());
-        const std::string entry = all.substr(start, end - start);
-        if (entry.rfind(name + "=", 0) == 0) return entry.substr(name.size() + 1);
-        start = end + 1;
-    }
-    return {};
-}
-
 int findProcess(const std::string& program, const std::string& entry) {
     const std::size_t equals = entry.find('=');
     for (const auto& process : std::filesystem::directory_iterator("/proc")) {

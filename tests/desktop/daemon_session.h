@@ -53,9 +53,6 @@ void adoptOrphans();
 // someone else collected it.
 std::optional<int> waitForDescendant(int pid, milliseconds limit);
 
-// One entry of a process's environment ("NAME" → value), empty when unset.
-std::string environmentOf(int pid, const std::string& name);
-
 // A process started as `program` (its first argument) whose environment
 // holds `entry` ("NAME=value"); 0 when there is none.
 int findProcess(const std::string& program, const std::string& entry);

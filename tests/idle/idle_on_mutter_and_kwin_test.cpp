@@ -29,19 +29,6 @@ constexpr auto idleTimeout = 1s;
 constexpr auto saverLimit = 15s;
 constexpr std::uint32_t spaceKey = 57;
 
-// One entry of a process's environment, empty when unset.
-std::string environmentOf(int pid, const std::string& name) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
-    const std::string all{std::istreambuf_iterator<char>(in), {}};
-    const std::string key = name + "=";
-    for (std::size_t at = 0; at < all.size(); at = all.find('\0', at) + 1) {
-        if (all.compare(at, key.size(), key) == 0)
-            return all.substr(at + key.size(), all.find('\0', at) - at - key.size());
-        if (all.find('\0', at) == std::string::npos) break;
-    }
-    return {};
-}
-
 class IdleOnOtherCompositors : public testing::Test {
 protected:
     void startDesktop(Compositor kind) {

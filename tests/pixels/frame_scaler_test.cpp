@@ -2,6 +2,7 @@
 // row paths give exactly the nearest-pixel frame without touching anything
 // outside the area they were asked to draw.
 #include "platform/pixels/frame_scaler.h"
+#include "platform/pixels/pixel_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -130,18 +131,11 @@ TEST(FrameScaler, DrawsTheNearestPixelsOfTheAreaAndNothingElse) {
                                      << ", " << bytes << "-byte pixels, "
                                      << (vectors ? "vectors" : "portable")
                                      << (packed ? ", packed" : ", in the window"));
-                        if (bytes == 1)
-                            expectNearestPixels<std::uint8_t>(frame, width, height, colours,
-                                                              window.width, window.height, area,
-                                                              vectors, packed);
-                        else if (bytes == 2)
-                            expectNearestPixels<std::uint16_t>(frame, width, height, colours,
-                                                               window.width, window.height, area,
-                                                               vectors, packed);
-                        else
-                            expectNearestPixels<std::uint32_t>(frame, width, height, colours,
-                                                               window.width, window.height, area,
-                                                               vectors, packed);
+                        platform::pixels::withPixelType(bytes, [&](auto pixel) {
+                            expectNearestPixels<decltype(pixel)>(frame, width, height, colours,
+                                                                 window.width, window.height,
+                                                                 area, vectors, packed);
+                        });
                     }
                 }
             }

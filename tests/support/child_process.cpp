@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <thread>
 
@@ -145,4 +148,17 @@ std::optional<int> runProcess(const std::vector<std::string>& argv,
     std::optional<int> status = waitForExit(child, timeout);
     killProcess(child);
     return status;
+}
+
+std::string environmentOf(int pid, const std::string& name) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+    const std::string all{std::istreambuf_iterator<char>(in), {}};
+    std::size_t start = 0;
+    while (start < all.size()) {
+        const std::size_t end = std::min(all.find('\0', start), all.size());
+        const std::string entry = all.substr(start, end - start);
+        if (entry.rfind(name + "=", 0) == 0) return entry.substr(name.size() + 1);
+        start = end + 1;
+    }
+    return {};
 }

@@ -58,3 +58,6 @@ void stopProcess(ChildProcess& child, std::chrono::milliseconds grace);
 std::optional<int> runProcess(const std::vector<std::string>& argv,
                               const std::vector<std::string>& extraEnvironment,
                               const std::string& outputFile, std::chrono::milliseconds timeout);
+
+// One entry of a process's environment ("NAME" → value), empty when unset.
+std::string environmentOf(int pid, const std::string& name);

@@ -103,14 +103,12 @@ async function startSaver(page) {
   });
 }
 
-// Decodes the frame and a screenshot (PNGs, base64) in the browser and
-// compares them where the frame shows scaled by a whole factor with its
-// top-left corner at (left, top): every screenshot pixel must have the
-// colour of the frame pixel it covers, or be black outside the frame. The
-// number of pixels that differ, and the first of them.
-function compareShown(page, frame, shot, placement = { scale: 1, left: 0, top: 0 }) {
+// Decodes the frame and the screenshot (PNGs, in base64) in the page, as
+// its canvas reads them, into window.marevoTestPixels = { expected,
+// actual }, each { width, height, data }.
+function decodeInPage(page, frame, shot) {
   return page.evaluate(
-    async (framePng, shotPng, { scale, left, top }) => {
+    async (framePng, shotPng) => {
       const pixels = async (base64) => {
         const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
         const bitmap = await createImageBitmap(new Blob([bytes], { type: "image/png" }), {
@@ -122,8 +120,23 @@ function compareShown(page, frame, shot, placement = { scale: 1, left: 0, top: 0
         context.drawImage(bitmap, 0, 0);
         return { width: bitmap.width, height: bitmap.height, data: context.getImageData(0, 0, bitmap.width, bitmap.height).data };
       };
-      const expected = await pixels(framePng);
-      const actual = await pixels(shotPng);
+      window.marevoTestPixels = { expected: await pixels(framePng), actual: await pixels(shotPng) };
+    },
+    frame,
+    shot,
+  );
+}
+
+// Decodes the frame and a screenshot (PNGs, base64) in the browser and
+// compares them where the frame shows scaled by a whole factor with its
+// top-left corner at (left, top): every screenshot pixel must have the
+// colour of the frame pixel it covers, or be black outside the frame. The
+// number of pixels that differ, and the first of them.
+async function compareShown(page, frame, shot, placement = { scale: 1, left: 0, top: 0 }) {
+  await decodeInPage(page, frame, shot);
+  return page.evaluate(
+    ({ scale, left, top }) => {
+      const { expected, actual } = window.marevoTestPixels;
       let differing = 0;
       let firstDifference = null;
       for (let y = 0; y < actual.height; ++y) {
@@ -144,31 +157,17 @@ function compareShown(page, frame, shot, placement = { scale: 1, left: 0, top: 0
       }
       return { differing, firstDifference };
     },
-    frame,
-    shot,
     placement,
   );
 }
 
 // The pixels of a screenshot whose colour is neither black nor one of the
 // frame's: colours blended at an edge. Their number, and the first of them.
-function countForeignColours(page, frame, shot) {
-  return page.evaluate(
-    async (framePng, shotPng) => {
-      const pixels = async (base64) => {
-        const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
-        const bitmap = await createImageBitmap(new Blob([bytes], { type: "image/png" }), {
-          colorSpaceConversion: "none",
-          premultiplyAlpha: "none",
-        });
-        const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
-        const context = canvas.getContext("2d");
-        context.drawImage(bitmap, 0, 0);
-        return { width: bitmap.width, height: bitmap.height, data: context.getImageData(0, 0, bitmap.width, bitmap.height).data };
-      };
+async function countForeignColours(page, frame, shot) {
+  await decodeInPage(page, frame, shot);
+  return page.evaluate(() => {
       const colour = (data, i) => (data[i] << 16) | (data[i + 1] << 8) | data[i + 2];
-      const expected = await pixels(framePng);
-      const actual = await pixels(shotPng);
+      const { expected, actual } = window.marevoTestPixels;
       const known = new Set([0]);
       for (let i = 0; i < expected.data.length; i += 4) known.add(colour(expected.data, i));
       let foreign = 0;
@@ -179,10 +178,7 @@ function countForeignColours(page, frame, shot) {
         ++foreign;
       }
       return { foreign, first, width: actual.width, height: actual.height };
-    },
-    frame,
-    shot,
-  );
+  });
 }
 
 function marevoFrame(clock, scroll) {

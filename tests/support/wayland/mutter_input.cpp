@@ -1,8 +1,6 @@
 #include "tests/support/wayland/mutter_input.h"
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -11,14 +9,7 @@ constexpr int answerLimitMs = 5000;
 // The compositor's session bus, from its environment.
 std::string sessionBus(const WaylandDesktop& desktop) {
     const int pid = compositorPid(desktop);
-    if (pid <= 0) return {};
-    std::ifstream in("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
-    const std::string all{std::istreambuf_iterator<char>(in), {}};
-    const std::string name = "DBUS_SESSION_BUS_ADDRESS=";
-    std::size_t start = all.find(name);
-    if (start == std::string::npos) return {};
-    start += name.size();
-    return all.substr(start, all.find('\0', start) - start);
+    return pid > 0 ? environmentOf(pid, "DBUS_SESSION_BUS_ADDRESS") : std::string();
 }
 
 }  // namespace
