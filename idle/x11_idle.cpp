@@ -25,11 +25,32 @@ std::string displayName() {
 
 int connectionLost(Display*) { desktopLost("lost the connection to X display " + displayName()); }
 
+std::string sourceName() {
+    return "the X server's screen saver (MIT-SCREEN-SAVER) on X display " + displayName();
+}
+
+// The X display, where it offers MIT-SCREEN-SAVER; else null, and why.
+Display* openScreenSaverDisplay(int& eventBase, std::string& why) {
+    if (displayName().empty()) {
+        why = "DISPLAY is not set";
+        return nullptr;
+    }
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        why = "cannot open X display " + displayName();
+        return nullptr;
+    }
+    int errorBase = 0;
+    if (XScreenSaverQueryExtension(display, &eventBase, &errorBase)) return display;
+    XCloseDisplay(display);
+    why = "the X server on " + displayName() + " has no MIT-SCREEN-SAVER extension";
+    return nullptr;
+}
+
 class X11Idle final : public IdleSource {
 public:
     X11Idle(Display* display, int eventBase, int timeoutSeconds)
         : display_(display), eventBase_(eventBase), timeout_(timeoutSeconds) {
-        if (display_ == nullptr) return;  // only for its name
         XGetScreenSaver(display_, &savedTimeout_, &savedInterval_, &savedBlanking_,
                         &savedExposures_);
         XSetScreenSaver(display_, timeoutSeconds, savedInterval_, savedBlanking_, savedExposures_);
@@ -38,16 +59,13 @@ public:
     }
 
     ~X11Idle() override {
-        if (display_ == nullptr) return;
         // The session's own settings back, as they were before us.
         if (held_) XScreenSaverSuspend(display_, False);
         XSetScreenSaver(display_, savedTimeout_, savedInterval_, savedBlanking_, savedExposures_);
         XCloseDisplay(display_);
     }
 
-    std::string name() const override {
-        return "the X server's screen saver (MIT-SCREEN-SAVER) on X display " + displayName();
-    }
+    std::string name() const override { return sourceName(); }
 
     int descriptor() const override { return ConnectionNumber(display_); }
 
@@ -107,33 +125,17 @@ private:
 }  // namespace
 
 std::string probeX11Idle(std::string& why) {
-    Display* display = displayName().empty() ? nullptr : XOpenDisplay(nullptr);
-    int eventBase = 0, errorBase = 0;
-    const bool offered = display && XScreenSaverQueryExtension(display, &eventBase, &errorBase);
-    if (display) XCloseDisplay(display);
-    if (offered) return X11Idle(nullptr, 0, 0).name();
-    why = displayName().empty() ? "DISPLAY is not set"
-          : display ? "the X server on " + displayName() + " has no MIT-SCREEN-SAVER extension"
-                    : "cannot open X display " + displayName();
-    return {};
+    int eventBase = 0;
+    Display* display = openScreenSaverDisplay(eventBase, why);
+    if (!display) return {};
+    XCloseDisplay(display);
+    return sourceName();
 }
 
 std::unique_ptr<IdleSource> openX11Idle(int timeoutSeconds, std::string& why) {
-    if (displayName().empty()) {
-        why = "DISPLAY is not set";
-        return nullptr;
-    }
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
-        why = "cannot open X display " + displayName();
-        return nullptr;
-    }
-    int eventBase = 0, errorBase = 0;
-    if (!XScreenSaverQueryExtension(display, &eventBase, &errorBase)) {
-        XCloseDisplay(display);
-        why = "the X server on " + displayName() + " has no MIT-SCREEN-SAVER extension";
-        return nullptr;
-    }
+    int eventBase = 0;
+    Display* display = openScreenSaverDisplay(eventBase, why);
+    if (!display) return nullptr;
     XSetIOErrorHandler(connectionLost);
     return std::make_unique<X11Idle>(display, eventBase, timeoutSeconds);
 }

@@ -75,13 +75,16 @@ bus=$(head -n1 "$work/bus")
 mkdir -p "$work/xrun"
 x_env=(env -u WAYLAND_DISPLAY DISPLAY="$display" XDG_RUNTIME_DIR="$work/xrun")
 
-run_x() {  # name timeout holder action
-  local name=$1 timeout=$2 holder=$3 action=$4 hold_pid="" pid
-  "${x_env[@]}" DBUS_SESSION_BUS_ADDRESS="$bus" "$idle" --timeout "$timeout" --saver /bin/true &
+xbus_env=("${x_env[@]}" DBUS_SESSION_BUS_ADDRESS="$bus")
+
+run() {  # environment (an array's name) name timeout holder action
+  local -n run_env=$1
+  local name=$2 timeout=$3 holder=$4 action=$5 hold_pid="" pid
+  "${run_env[@]}" "$idle" --timeout "$timeout" --saver /bin/true &
   pid=$!
   if [ -n "$holder" ]; then
     sleep 0.5  # until it serves org.freedesktop.ScreenSaver
-    "${x_env[@]}" DBUS_SESSION_BUS_ADDRESS="$bus" "$client" "$holder" < "$work/input" > "$work/holder" &
+    "${run_env[@]}" "$client" "$holder" < "$work/input" > "$work/holder" &
     hold_pid=$!
     for _ in $(seq 100); do grep -q ready "$work/holder" && break; sleep 0.05; done
   fi
@@ -89,9 +92,9 @@ run_x() {  # name timeout holder action
   kill "$pid"; wait "$pid" 2>/dev/null || true
   [ -z "$hold_pid" ] || { kill "$hold_pid" 2>/dev/null || true; wait "$hold_pid" 2>/dev/null || true; }
 }
-run_x x-active 300 "" "${x_env[*]} xdotool mousemove_relative 1 0"
-run_x x-suspended 2 x-suspend ""
-run_x x-inhibited 2 dbus-inhibit ""
+run xbus_env x-active 300 "" "${x_env[*]} xdotool mousemove_relative 1 0"
+run xbus_env x-suspended 2 x-suspend ""
+run xbus_env x-inhibited 2 dbus-inhibit ""
 
 # Headless sway as nobody.
 runtime="$work/runtime"; mkdir -p "$runtime" "$work/home"
@@ -104,20 +107,6 @@ for _ in $(seq 200); do ls "$runtime"/sway-ipc.* > /dev/null 2>&1 && ls "$runtim
 w_env=(env -u DISPLAY -u DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR="$runtime"
        WAYLAND_DISPLAY="$(basename "$(ls "$runtime"/wayland-? | head -n1)")"
        SWAYSOCK="$(ls "$runtime"/sway-ipc.* | head -n1)")
-run_sway() {  # name timeout holder action
-  local name=$1 timeout=$2 holder=$3 action=$4 hold_pid="" pid
-  "${w_env[@]}" "$idle" --timeout "$timeout" --saver /bin/true &
-  pid=$!
-  if [ -n "$holder" ]; then
-    sleep 0.5  # until it serves org.freedesktop.ScreenSaver
-    "${w_env[@]}" "$client" "$holder" < "$work/input" > "$work/holder" &
-    hold_pid=$!
-    for _ in $(seq 100); do grep -q ready "$work/holder" && break; sleep 0.05; done
-  fi
-  measure "$name" "$pid" "$action"
-  kill "$pid"; wait "$pid" 2>/dev/null || true
-  [ -z "$hold_pid" ] || { kill "$hold_pid" 2>/dev/null || true; wait "$hold_pid" 2>/dev/null || true; }
-}
-run_sway sway-active 300 "" "${w_env[*]} swaymsg seat seat0 cursor move 1 0"
-run_sway sway-inhibited 2 wayland-inhibit ""
+run w_env sway-active 300 "" "${w_env[*]} swaymsg seat seat0 cursor move 1 0"
+run w_env sway-inhibited 2 wayland-inhibit ""
 echo "clock ticks: $(getconf CLK_TCK) a second"
