@@ -66,10 +66,12 @@ TEST_F(SaverUnderXScreenSaverOnMonitors, RunsOneSaverPerMonitorInItsOwnWindowAnd
                                                   "/leaks.txt"};
     Child daemon(asNobody(home.path(), {"xscreensaver", "-no-splash", "-verbose"}), screen.name,
                  environment);
+    // The daemon answers once it is up: on Xorg, under a full parallel run
+    // with the sanitizers, that once took more than 10 s.
     const auto started = Clock::now();
     while (runTool(asNobody(home.path(), {"xscreensaver-command", "-activate"}), screen.name) !=
            0) {
-        ASSERT_LT(Clock::now() - started, milliseconds(10000)) << daemon.errorOutput();
+        ASSERT_LT(Clock::now() - started, milliseconds(30000)) << daemon.errorOutput();
         std::this_thread::sleep_for(milliseconds(100));
     }
     const auto activated = Clock::now();
