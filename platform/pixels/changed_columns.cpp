@@ -1,15 +1,52 @@
 #include "platform/pixels/changed_columns.h"
 
+#include "common/cpu.h"
 #include "platform/pixels/eight_indices.h"
 
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
 #endif
 
 namespace platform::pixels {
+namespace {
+
+#if defined(__x86_64__) || defined(__i386__)
+// Four groups per comparison, with no branch on what it found: a frame
+// changes in about half of its groups, scattered, so a branch on each
+// comparison went the wrong way about as often as not. The kept indices are
+// stored whether they changed or not. Returns the column it stopped at.
+__attribute__((target("avx2"))) int keepGroupsAvx2(const std::uint8_t* in, std::uint8_t* kept,
+                                                   int left, int right, std::uint8_t* marked,
+                                                   bool& any) {
+    // Bit i of a comparison's four group bits as byte i of a mark word.
+    static constexpr std::uint32_t marks[16] = {0x00000000, 0x00000001, 0x00000100, 0x00000101,
+                                                0x00010000, 0x00010001, 0x00010100, 0x00010101,
+                                                0x01000000, 0x01000001, 0x01000100, 0x01000101,
+                                                0x01010000, 0x01010001, 0x01010100, 0x01010101};
+    unsigned changedAny = 0;
+    int x = left;
+    for (; x + 32 <= right; x += 32, marked += 4) {
+        const __m256i now = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x));
+        const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kept + x));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(kept + x), now);
+        const unsigned same = static_cast<unsigned>(
+            _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(now, before))));
+        const unsigned changed = ~same & 0xFu;
+        changedAny |= changed;
+        std::uint32_t word;
+        std::memcpy(&word, marked, sizeof word);
+        word |= marks[changed];
+        std::memcpy(marked, &word, sizeof word);
+    }
+    any = any || changedAny != 0;
+    return x;
+}
+#endif
+
+}  // namespace
 
 void ChangedColumns::start(int left, int right) {
     left_ = left;
@@ -21,6 +58,13 @@ void ChangedColumns::start(int left, int right) {
 void ChangedColumns::keepRow(const std::uint8_t* in, std::uint8_t* kept) {
     std::size_t group = 0;
     int x = left_;
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool avx2 = cpuHasAvx2();
+    if (avx2) {
+        x = keepGroupsAvx2(in, kept, x, right_, marked_.data(), any_);
+        group = static_cast<std::size_t>(x - left_) / 8;
+    }
+#endif
 #if defined(__SSE2__)
     // Two groups per comparison (every x86-64 processor has SSE2).
     for (; x + 16 <= right_; x += 16, group += 2) {

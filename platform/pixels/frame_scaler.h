@@ -11,11 +11,11 @@
 
 namespace platform::pixels {
 
-// The window pixels of one frame row, in one pass from indices to window
-// pixels: out[x] = colours[indices[columns[x]]] (as a Pixel) for x below
-// width, in each of `rows` window rows `pitchBytes` apart from `out`, every
-// pixel written once from a register, with no row in between and nothing
-// written read again. The first `readable` indices of the row may be read.
+// The window pixels of one frame row: out[x] = colours[indices[columns[x]]]
+// (as a Pixel) for x below width, in each of `rows` window rows `pitchBytes`
+// apart from `out`, every window pixel written once from a register and
+// never read again (no window row is copied). The first `readable` indices
+// of the row may be read.
 template <typename Pixel>
 using ScaledRows = void (*)(const std::uint8_t* indices, int readable, const std::uint16_t* columns,
                             int width, const std::uint32_t* colours, Pixel* out, long pitchBytes,

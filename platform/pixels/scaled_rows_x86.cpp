@@ -1,9 +1,7 @@
 // Enlarged frame rows into window pixels with AVX2, where the processor has
-// it. Eight window pixels show at most eight neighbouring frame pixels:
-// those eight go through the colours into one register (plain table loads:
-// on the processors measured they beat a gather), which serves window
-// columns until one shows a frame pixel past them, and one permutation
-// makes the eight window pixels of the register, stored as they are.
+// it. Eight window pixels show at most eight neighbouring frame pixels, so
+// one unaligned load of eight looked-up colours and one permutation make the
+// eight window pixels of a register, stored as they are.
 #include "platform/pixels/frame_scaler.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -12,19 +10,26 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform::pixels {
 namespace {
 
-// The colours of the eight indices from `at` on, in one register.
-__attribute__((target("avx2"))) inline __m256i eightColours(const std::uint8_t* at,
-                                                            const std::uint32_t* colours) {
-    std::uint64_t eight;
-    std::memcpy(&eight, at, sizeof eight);
-    auto colour = [&](int byte) { return static_cast<int>(colours[(eight >> (8 * byte)) & 0xFF]); };
-    return _mm256_setr_epi32(colour(0), colour(1), colour(2), colour(3), colour(4), colour(5),
-                             colour(6), colour(7));
+// looked[i] = colours[indices[i]] for i below count: plain table loads,
+// four at a time (on the processors measured they beat a gather).
+inline void lookUp(const std::uint8_t* indices, int count, const std::uint32_t* colours,
+                   std::uint32_t* looked) {
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        std::uint32_t four;
+        std::memcpy(&four, indices + i, sizeof four);
+        looked[i] = colours[four & 0xFF];
+        looked[i + 1] = colours[(four >> 8) & 0xFF];
+        looked[i + 2] = colours[(four >> 16) & 0xFF];
+        looked[i + 3] = colours[four >> 24];
+    }
+    for (; i < count; ++i) looked[i] = colours[indices[i]];
 }
 
 // Eight 32-bit pixel values as eight pixels of the size, stored at `out`
@@ -52,58 +57,65 @@ __attribute__((target("avx2"))) inline void storeEight(std::uint8_t* out, __m256
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
 }
 
-// The frame row into `rows` window rows `pitchBytes` apart, each register
-// stored into all of them.
-template <typename Pixel>
-__attribute__((target("avx2"))) void scaledRowAvx2(const std::uint8_t* indices, int readable,
-                                                   const std::uint16_t* columns, int width,
-                                                   const std::uint32_t* colours, Pixel* out,
-                                                   long pitchBytes, int rows) {
-    auto* const base = reinterpret_cast<std::uint8_t*>(out);
-    int x = 0;
-    int held = -8;  // the first frame column of `eight`
-    __m256i eight = _mm256_setzero_si256();
-    // Eight indices from the group's first frame column on must lie in the row.
-    for (; x + 8 <= width && columns[x] + 8 <= readable; x += 8) {
-        if (columns[x + 7] >= held + 8) {
-            held = columns[x];
-            eight = eightColours(indices + held, colours);
-        }
-        const __m256i source =
-            _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + x)));
-        const __m256i pixels =
-            _mm256_permutevar8x32_epi32(eight, _mm256_sub_epi32(source, _mm256_set1_epi32(held)));
-        for (int row = 0; row < rows; ++row)
-            storeEight(reinterpret_cast<Pixel*>(base + row * pitchBytes) + x, pixels);
-    }
-    if (x < width)
-        scaledRowsPortable(indices, readable, columns + x, width - x, colours, out + x, pitchBytes,
-                           rows);
+// The eight window pixels from window column x on, of columns showing frame
+// columns `first` on, whose colours are `looked`: eight window columns show
+// at most eight neighbouring frame columns.
+__attribute__((target("avx2"))) inline __m256i eightAt(const std::uint16_t* shown, int x, int first,
+                                                       const std::uint32_t* looked) {
+    const int held = shown[x];
+    const __m256i source =
+        _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(shown + x)));
+    const __m256i eight =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(looked + (held - first)));
+    return _mm256_permutevar8x32_epi32(eight, _mm256_sub_epi32(source, _mm256_set1_epi32(held)));
 }
 
-// Window rows that lie one after another in memory (the X presenter's
-// packed parts) are written one after the other, each from its start to
-// its end, as one stream of stores, though each looks its colours up again:
-// that cost marevo 0.87 and 0.79 of the CPU time of storing each register
-// into all the rows at once (2.89 against 3.33 % of a core at 1920 x 1080
-// on Xvfb, 2.29 against 2.90 at 1024 x 768). Rows a window's width apart
-// (a Wayland buffer) take each register into all of them: there writing
-// them one after the other cost 1.13 and 1.07 of that (4.20 against 3.73 %
-// at 1920 x 1080 on sway, 2.80 against 2.61 at 1280 x 720).
+// The frame row into `rows` window rows `pitchBytes` apart. The frame
+// columns the row shows go through the colours once, into a row that stays
+// in the first-level cache; the window pixels are then taken from there,
+// eight at a time with one permutation. Looking the colours up again for
+// every window row (2.25 of them a frame row at 1920 x 1080) took 1.8 times
+// as long for a whole frame, and marevo 1.15 to 1.3 times the CPU.
 template <typename Pixel>
-__attribute__((target("avx2"))) void scaledRowsAvx2(const std::uint8_t* indices, int readable,
+__attribute__((target("avx2"))) void scaledRowsAvx2(const std::uint8_t* indices, int,
                                                     const std::uint16_t* columns, int width,
                                                     const std::uint32_t* colours, Pixel* out,
                                                     long pitchBytes, int rows) {
-    const long rowBytes = static_cast<long>(width) * static_cast<long>(sizeof(Pixel));
-    if (pitchBytes - rowBytes >= 64) {  // more than a row's padding apart
-        scaledRowAvx2(indices, readable, columns, width, colours, out, pitchBytes, rows);
-        return;
-    }
+    constexpr int chunk = 1024;  // window columns a pass, so many frame columns at most
+    alignas(32) std::uint32_t looked[chunk + 8];
     auto* const base = reinterpret_cast<std::uint8_t*>(out);
-    for (int row = 0; row < rows; ++row)
-        scaledRowAvx2(indices, readable, columns, width, colours,
-                      reinterpret_cast<Pixel*>(base + row * pitchBytes), pitchBytes, 1);
+    auto window = [&](int row) { return reinterpret_cast<Pixel*>(base + row * pitchBytes); };
+    // Rows that lie one after another in memory (the X presenter's packed
+    // parts) are written one after the other, each from its start to its
+    // end, as one stream of stores; rows a window's width apart (a Wayland
+    // buffer) take each register into all of them, which cost marevo 0.86
+    // of the CPU of writing them one after the other (1.96 against 2.27 % of
+    // a core at 1920 x 1080 on sway).
+    const bool apart =
+        pitchBytes - static_cast<long>(width) * static_cast<long>(sizeof(Pixel)) >= 64;
+    for (int start = 0; start < width; start += chunk) {
+        const int count = std::min(chunk, width - start);
+        const std::uint16_t* const shown = columns + start;
+        const int first = shown[0];
+        const int span = shown[count - 1] + 1 - first;
+        lookUp(indices + first, span, colours, looked);
+        // The last groups read up to seven colours past the span; never stored.
+        std::memset(looked + span, 0, 8 * sizeof(std::uint32_t));
+        const int whole = count - count % 8;  // columns in whole registers
+        if (apart) {
+            for (int x = 0; x < whole; x += 8) {
+                const __m256i pixels = eightAt(shown, x, first, looked);
+                for (int row = 0; row < rows; ++row) storeEight(window(row) + start + x, pixels);
+            }
+        } else {
+            for (int row = 0; row < rows; ++row)
+                for (int x = 0; x < whole; x += 8)
+                    storeEight(window(row) + start + x, eightAt(shown, x, first, looked));
+        }
+        for (int row = 0; row < rows; ++row)
+            for (int x = whole; x < count; ++x)
+                window(row)[start + x] = static_cast<Pixel>(looked[shown[x] - first]);
+    }
 }
 
 }  // namespace
