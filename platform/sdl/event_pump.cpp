@@ -10,11 +10,9 @@
 namespace platform::sdl {
 namespace {
 
-// A saver window on top without the focus would never see a key: it asks
-// for the focus back now and then, and ends as on input if the desktop
-// keeps it away for longer than the limit.
-constexpr Uint32 reclaimLimitMs = 1500;
-constexpr Uint32 reclaimEveryMs = 200;
+// While the saver waits for input, a grab refused is asked for again and
+// its windows' place seen to at least this often.
+constexpr Uint32 lookEveryMs = 200;
 
 // SDL's own look at the desktop, when the frames' reads leave it none.
 constexpr Uint32 pumpEveryMs = 100;
@@ -81,35 +79,11 @@ void EventPump::followPointerThroughScreenChange() {
     lastPointer_ = {true, x, y};
 }
 
-// Returns whether the program was asked to close.
-bool EventPump::reclaim(SDL_Window* window) {
-    const Uint32 now = SDL_GetTicks();
-    if (reclaimingSince_ == 0) {
-        reclaimingSince_ = now ? now : 1;
-        lastReclaim_ = 0;
-    }
-    if (now - reclaimingSince_ > reclaimLimitMs) return requestClose();
-    if (lastReclaim_ == 0 || now - lastReclaim_ >= reclaimEveryMs) {
-        reclaimFocus(window);
-        lastReclaim_ = now ? now : 1;
-    }
-    return false;
-}
-
-// Focus moving between our own windows (one per display) changes nothing;
-// only the desktop's focus coming to them or leaving them all does. A
-// window that lost it stays active while it is on top and asks for it
-// back; only a window really in the background pauses.
-void EventPump::reportFocus() {
-    const bool focused = !focusedWindows_.empty();
-    SDL_Window* window = SDL_GetWindowFromID(lastFocusWindow_);
-    const bool background = !focused && everFocused_ && inBackground(window);
-    const bool active = !background;
-    if (focused || background || !everFocused_) {
-        reclaimingSince_ = 0;
-    } else if (reclaim(window)) {
-        return;
-    }
+// The windows raised and the input grabbed as due; the saver pauses while
+// another program keeps a window of its own over them.
+void EventPump::keepOnTop() {
+    onTop_.keep(screens_.xDisplay(), screens_.xWindows());
+    const bool active = !onTop_.yielded();
     if (active && !reportedActive_) {
         input::activate(WA_ACTIVE);
         reportedActive_ = true;
@@ -131,28 +105,15 @@ bool EventPump::requestClose() {
 void EventPump::handleWindowEvent(const SDL_WindowEvent& event) {
     switch (event.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-            focusedWindows_.insert(event.windowID);
-            lastFocusWindow_ = event.windowID;
-            everFocused_ = true;
-            return;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-            focusedWindows_.erase(event.windowID);
-            lastFocusWindow_ = event.windowID;
+            onTop_.noteFocusMoved();
             return;
         case SDL_WINDOWEVENT_CLOSE:
             requestClose();
             return;
         case SDL_WINDOWEVENT_EXPOSED:
-            // What covered the window has gone: perhaps with the focus.
-            takeAbandonedFocus(SDL_GetWindowFromID(event.windowID));
-            screens_.redraw(event.windowID);
-            return;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-            screens_.noteMoved(event.windowID);
             screens_.redraw(event.windowID);
-            return;
-        case SDL_WINDOWEVENT_MOVED:
-            screens_.noteMoved(event.windowID);
             return;
         default:
             return;
@@ -199,10 +160,8 @@ void EventPump::handle(const SDL_Event& event) {
             return;
         case SDL_SYSWMEVENT:
             noteXEvent(*event.syswm.msg);
-            managers_.follow(
-                *event.syswm.msg,
-                [this](unsigned long xWindow) { return screens_.windowOf(xWindow); },
-                [this](SDL_Window* window) { screens_.refit(window); });
+            onTop_.note(*event.syswm.msg,
+                        [this](unsigned long xWindow) { return screens_.owns(xWindow); });
             return;
         case SDL_WINDOWEVENT:
             handleWindowEvent(event.window);
@@ -231,22 +190,19 @@ void EventPump::pump() {
     }
     SDL_Event event;
     while (takeQueued(event)) handle(event);
-    screens_.keepInPlace();
-    reportFocus();
+    keepOnTop();
 }
 
 void EventPump::wait() {
     SDL_Event event;
     const std::uint64_t taken = input::eventsTaken();
     while (input::eventsTaken() == taken) {
-        // Not for ever: whether the saver is still in the background is
-        // judged again now and then, as windows over it may shrink or move
-        // away without telling it. (A broken connection ends the process.)
-        if (SDL_WaitEventTimeout(&event, static_cast<int>(reclaimEveryMs))) {
+        // Not for ever (a broken connection ends the process).
+        if (SDL_WaitEventTimeout(&event, static_cast<int>(lookEveryMs))) {
             handle(event);
             while (takeQueued(event)) handle(event);
         }
-        reportFocus();
+        keepOnTop();
     }
 }
 

@@ -1,16 +1,14 @@
 // Turns the desktop's events into the layer's input: keys, pointer moves in
 // the saver window's client coordinates, buttons, the wheel, focus changes
 // and close requests. Exposed or resized windows are redrawn on the way,
-// and the windows follow the monitors and the window managers.
+// the windows follow the monitors and are kept over every other window.
 #pragma once
 
 #include "platform/sdl/screens.h"
-#include "platform/sdl/x_focus.h"
 #include "platform/sdl/x_monitors.h"
+#include "platform/sdl/x_on_top.h"
 
 #include <SDL.h>
-
-#include <set>
 
 namespace platform::sdl {
 
@@ -33,22 +31,16 @@ private:
     void handleWindowEvent(const SDL_WindowEvent& event);
     void reportPointer(const SDL_MouseMotionEvent& motion);
     void followPointerThroughScreenChange();
-    bool reclaim(SDL_Window* window);
-    void reportFocus();
+    void keepOnTop();
     bool requestClose();
 
     Screens& screens_;
     MonitorWatch& monitors_;
-    WindowManagerWatch managers_;
+    KeptOnTop onTop_;
 
-    std::set<Uint32> focusedWindows_;
-    Uint32 lastFocusWindow_ = 0;  // the window of ours the focus last came to or left
-    bool everFocused_ = false;
     bool reportedActive_ = true;  // showing the window already activated it
     bool closeRequested_ = false;
 
-    Uint32 reclaimingSince_ = 0;  // 0: not reclaiming
-    Uint32 lastReclaim_ = 0;
     Uint32 lastPump_ = 0;
 
     // The pointer's last place on the root that SDL reported, and the shift

@@ -3,13 +3,12 @@
 #include "platform/desktop/resource_shortage.h"
 #include "platform/desktop/say.h"
 #include "platform/pixels/frame_scaler.h"
-#include "platform/sdl/full_screen.h"
 #include "platform/sdl/window_visual.h"
 #include "platform/sdl/x_desktop_loss.h"
+#include "platform/sdl/x_on_top.h"
 #include "platform/x11/frame_presenter.h"
 #include "platform/x11/presented_window.h"
 #include "platform/x11/visual_layout.h"
-#include "platform/x11/window_manager.h"
 
 #include <SDL_syswm.h>
 
@@ -50,23 +49,12 @@ struct Screens::Screen {
     std::array<std::uint32_t, 256> colours{};
     FrameScaler scaler;
 
-    // When to see whether the window still lies over its area (0: not
-    // to), and how often it was put there since its area last changed.
-    Uint32 checkAt = 0;
-    int fits = 0;
-
     pixels::KeptFrame& kept() { return presented.kept(); }
 };
 
 namespace {
 
 using Screen = Screens::Screen;
-
-// A window's place is looked at again this long after it or the monitors
-// last changed (a window manager answers with a few moves), and put right
-// at most this many times in a row.
-constexpr Uint32 settleMs = 300;
-constexpr int mostFits = 3;
 
 void mapColours(Screen& screen, const SDL_PixelFormat* format) {
     const PixelLayout layout = screen.layout
@@ -155,10 +143,14 @@ void redraw(Screen& screen) {
     drawHere(screen, {});
 }
 
-// A full-screen window over the area; false (said on stderr) when none.
+// A window over the area, placed, sized and shown by the saver itself on X
+// (no window manager takes it over); false (said on stderr) when none.
 bool openWindow(Screen& screen, const SDL_Rect& bounds, const char* title, const char* what,
                 desktop::Scaling scaling) {
-    if (std::string(SDL_GetCurrentVideoDriver()) == "x11") chooseWindowVisual();
+    if (std::string(SDL_GetCurrentVideoDriver()) == "x11") {
+        chooseWindowVisual();
+        bypassWindowManagers();
+    }
     screen = Screen{};
     screen.area = bounds;
     screen.window =
@@ -167,7 +159,6 @@ bool openWindow(Screen& screen, const SDL_Rect& bounds, const char* title, const
         desktop::say("no window on %s: %s", what, SDL_GetError());
         return false;
     }
-    makeFullScreen(screen.window);
     screen.windowId = SDL_GetWindowID(screen.window);
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -176,14 +167,14 @@ bool openWindow(Screen& screen, const SDL_Rect& bounds, const char* title, const
         xDisplay = info.info.x11.display;
         screen.xDisplay = xDisplay;
         screen.xWindow = info.info.x11.window;
-        x11::askForNoDecoration(xDisplay, screen.xWindow);
         // A window that cannot show the frame would stay black for ever.
         std::string why;
         screen.layout = x11::layoutOfWindow(xDisplay, screen.xWindow, why);
         if (!screen.layout) endForUnusableDesktop(xDisplay, why.c_str());
+        showOnTop(xDisplay, screen.xWindow);
+    } else {
+        SDL_RaiseWindow(screen.window);
     }
-    SDL_RaiseWindow(screen.window);
-    if (xDisplay) screen.checkAt = SDL_GetTicks() + settleMs;
     if (xDisplay)
         screen.presented = x11::PresentedWindow(
             x11::FramePresenter::attach(xDisplay, screen.xWindow, scaling));
@@ -197,49 +188,16 @@ void closeWindow(Screen& screen) {
     screen = Screen{};
 }
 
-// Puts the X window over its area. Where a manager runs it is taken out of
-// full screen, moved there and made full screen again: the manager then
-// fits it to the monitor it is on now (icewm kept the size it had given
-// after xrandr, and SDL's own request picks the monitor from its list of
-// displays, which does not follow xrandr).
-void fitXWindow(Screen& screen) {
-    Display* display = screen.xDisplay;
-    const bool managed = x11::windowManagerRuns(display, DefaultScreen(display));
-    x11::allowAnySize(display, screen.xWindow);
-    if (managed) x11::askForFullScreen(display, screen.xWindow, false);
-    const SDL_Rect& area = screen.area;
-    XMoveResizeWindow(display, screen.xWindow, area.x, area.y, static_cast<unsigned>(area.w),
-                      static_cast<unsigned>(area.h));
-    if (managed) x11::askForFullScreen(display, screen.xWindow, true);
-    XFlush(display);
-    screen.checkAt = SDL_GetTicks() + settleMs;
-}
-
-// Whether the X window lies over its area, on the root.
-bool overItsArea(const Screen& screen) {
-    Display* display = screen.xDisplay;
-    Window root = 0, child = 0;
-    int x = 0, y = 0;
-    unsigned width = 0, height = 0, border = 0, depth = 0;
-    if (!XGetGeometry(display, screen.xWindow, &root, &x, &y, &width, &height, &border, &depth) ||
-        !XTranslateCoordinates(display, screen.xWindow, root, 0, 0, &x, &y, &child))
-        return true;
-    const SDL_Rect& area = screen.area;
-    return x == area.x && y == area.y && static_cast<int>(width) == area.w &&
-           static_cast<int>(height) == area.h;
-}
-
 // The window over the monitor's area as it is now (moved or resized).
 void place(Screen& screen, const SDL_Rect& monitor) {
     const SDL_Rect& area = screen.area;
     if (area.x == monitor.x && area.y == monitor.y && area.w == monitor.w && area.h == monitor.h)
         return;
     screen.area = monitor;
-    // Through Xlib: SDL ignores sizes for a window it takes to be full
-    // screen.
     if (screen.xDisplay) {
-        screen.fits = 0;
-        fitXWindow(screen);
+        XMoveResizeWindow(screen.xDisplay, screen.xWindow, monitor.x, monitor.y,
+                          static_cast<unsigned>(monitor.w), static_cast<unsigned>(monitor.h));
+        XFlush(screen.xDisplay);
     } else {
         SDL_SetWindowPosition(screen.window, monitor.x, monitor.y);
         SDL_SetWindowSize(screen.window, monitor.w, monitor.h);
@@ -317,8 +275,7 @@ void Screens::cover(const std::vector<SDL_Rect>& monitors) {
         mirrors_.push_back(std::move(mirror));
     }
     // A window left without a monitor shows the same frame over the first:
-    // where it stayed, it would lie off the screen or, moved there by a
-    // window manager, over a monitor at a size not its own.
+    // where it stayed, it would lie off the screen.
     for (Screen* screen : unplaced) place(*screen, monitors.front());
 }
 
@@ -360,38 +317,18 @@ void Screens::redraw(Uint32 windowId) {
     });
 }
 
-void Screens::refit(SDL_Window* window) {
+std::vector<unsigned long> Screens::xWindows() {
+    std::vector<unsigned long> windows;
     forEach([&](Screen& screen) {
-        if (screen.window != window || !screen.xDisplay) return;
-        screen.fits = 0;
-        fitXWindow(screen);
+        if (screen.xWindow) windows.push_back(screen.xWindow);
     });
+    return windows;
 }
 
-void Screens::noteMoved(Uint32 windowId) {
-    forEach([&](Screen& screen) {
-        if (screen.windowId == windowId && screen.xDisplay)
-            screen.checkAt = SDL_GetTicks() + settleMs;
-    });
-}
-
-void Screens::keepInPlace() {
-    const Uint32 now = SDL_GetTicks();
-    forEach([&](Screen& screen) {
-        if (!screen.checkAt || static_cast<Sint32>(now - screen.checkAt) < 0) return;
-        screen.checkAt = 0;
-        if (overItsArea(screen) || screen.fits >= mostFits) return;
-        ++screen.fits;
-        fitXWindow(screen);
-    });
-}
-
-SDL_Window* Screens::windowOf(unsigned long xWindow) {
-    SDL_Window* found = nullptr;
-    forEach([&](Screen& screen) {
-        if (screen.xWindow == xWindow) found = screen.window;
-    });
-    return found;
+Display* Screens::xDisplay() {
+    Display* display = nullptr;
+    forEach([&](Screen& screen) { display = display ? display : screen.xDisplay; });
+    return display;
 }
 
 bool Screens::nextFrameReadsDesktop() {

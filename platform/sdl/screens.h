@@ -1,5 +1,5 @@
-// The desktop's side of exclusive mode: one borderless full-screen SDL
-// window per display that a DirectDraw object holds, showing that display's
+// The desktop's side of exclusive mode: one borderless SDL window per
+// display that a DirectDraw object holds, over its monitor, showing its
 // primary frame scaled to fit (sharp pixels, black bars), its indices
 // turned into colours by the attached palette; and a window more for each
 // monitor added while the program runs, showing display 0's frame.
@@ -9,6 +9,7 @@
 #include "platform/desktop/scaling.h"
 
 #include <SDL.h>
+#include <X11/Xlib.h>
 
 #include <vector>
 
@@ -50,20 +51,10 @@ public:
     // without a monitor covers the first.
     void cover(const std::vector<SDL_Rect>& monitors);
 
-    // The window over its monitor's area again, as it is now (a window
-    // manager let it go at another place or size).
-    void refit(SDL_Window* window);
-
-    // The window moved or changed size (SDL says so): in a moment it is seen
-    // whether it still lies over its monitor.
-    void noteMoved(Uint32 windowId);
-
-    // Puts windows that do not lie over their monitors a while after a change
-    // back there (a few times at most after each change of their monitors).
-    void keepInPlace();
-
-    // The SDL window of ours whose X window this is, or null.
-    SDL_Window* windowOf(unsigned long xWindow);
+    // The windows' X ids (display 0's first), and their connection: empty
+    // and null off X.
+    std::vector<unsigned long> xWindows();
+    Display* xDisplay();
 
     // Whether the next frame reads the desktop's connection anyway: a window's
     // last frame is still to be seen done by the X server, and Xlib holds no

@@ -241,6 +241,108 @@ TEST_F(SaverOnAChangingDesktop, AWindowManagerEndingUnderItLeavesThePictureMovin
     expectMovingAndEndedByAKey("wm-killed.png");
 }
 
+// A window manager that takes the map requests and never answers them
+// (openbox does so for a moment while it starts): the saver shows its
+// windows itself, covers the screen all the same and a key ends it.
+TEST_F(SaverOnAChangingDesktop, AManagerThatNeverMapsWindowsLeavesItCovering) {
+    startScreen();
+    const DisplayPointer deaf = connect(screen->display());
+    ASSERT_TRUE(deaf);
+    XSelectInput(deaf.get(), DefaultRootWindow(deaf.get()), SubstructureRedirectMask);
+    XSync(deaf.get(), False);
+    startSaver();
+    EXPECT_TRUE(pictureMovesWithin(screen->display(), milliseconds(10000), "deaf-manager.png"))
+        << program->errorOutput();
+    ASSERT_TRUE(program->running()) << program->errorOutput();
+    xdotool({"key", "space"});
+    EXPECT_EQ(program->waitForExit(milliseconds(1000)), 0) << program->errorOutput();
+    EXPECT_EQ(program->errorOutput(), "");
+}
+
+// Whether the connection could take the keyboard (let go at once): no
+// other client holds it.
+bool keyboardFree(Display* display) {
+    const int status = XGrabKeyboard(display, DefaultRootWindow(display), False, GrabModeAsync,
+                                     GrabModeAsync, CurrentTime);
+    if (status == GrabSuccess) XUngrabKeyboard(display, CurrentTime);
+    XSync(display, False);
+    return status == GrabSuccess;
+}
+
+// Another program holds the keyboard as the saver starts: the saver says so
+// in one line and runs on, and takes the keyboard once it is let go, so
+// that a key ends it wherever the focus is.
+TEST_F(SaverOnAChangingDesktop, AKeyboardHeldByAnotherProgramIsTakenOnceItIsLetGo) {
+    startScreen();
+    PlainWindow focused(screen->display(), 0, 0, 300, 300, uncovered);
+    const DisplayPointer holder = connect(screen->display());
+    ASSERT_EQ(XGrabKeyboard(holder.get(), DefaultRootWindow(holder.get()), False, GrabModeAsync,
+                            GrabModeAsync, CurrentTime),
+              GrabSuccess);
+    XSync(holder.get(), False);
+    startSaver();
+    EXPECT_TRUE(pictureMovesWithin(screen->display(), milliseconds(10000), "held-keyboard.png"))
+        << program->errorOutput();
+    const std::string said =
+        "marevo: another program holds the keyboard: the saver sees only what reaches its "
+        "windows\n";
+    const auto deadline = Clock::now() + milliseconds(5000);
+    while (program->errorOutput() != said && Clock::now() < deadline)
+        std::this_thread::sleep_for(milliseconds(50));
+    EXPECT_EQ(program->errorOutput(), said);
+    ASSERT_TRUE(program->running()) << program->errorOutput();
+    XUngrabKeyboard(holder.get(), CurrentTime);
+    XSetInputFocus(holder.get(), focused.id(), RevertToParent, CurrentTime);
+    XSync(holder.get(), False);
+    const auto taken = Clock::now() + milliseconds(3000);
+    while (keyboardFree(holder.get()) && Clock::now() < taken)
+        std::this_thread::sleep_for(milliseconds(100));
+    EXPECT_FALSE(keyboardFree(holder.get())) << "the saver did not take the keyboard";
+    xdotool({"key", "space"});
+    EXPECT_EQ(program->waitForExit(milliseconds(1000)), 0) << program->errorOutput();
+    EXPECT_EQ(program->errorOutput(), said);
+}
+
+// A locker started over it (a window no window manager handles, over the
+// whole screen, that takes the keyboard as soon as it can): the saver
+// leaves it on top and the keyboard to it, and once it goes, covers the
+// screen again, and a key ends it.
+TEST_F(SaverOnAChangingDesktop, ALockerOverItKeepsTheTopAndTheKeyboardUntilItGoes) {
+    startScreen();
+    startSaver();
+    ASSERT_TRUE(pictureMovesWithin(screen->display(), milliseconds(10000), "locker-before.png"))
+        << program->errorOutput();
+    const DisplayPointer locker = connect(screen->display());
+    Display* d = locker.get();
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = uncovered;
+    const Window window = XCreateWindow(d, DefaultRootWindow(d), 0, 0, 1024, 768, 0,
+                                        CopyFromParent, InputOutput, CopyFromParent,
+                                        CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(d, window);
+    XSync(d, False);
+    const auto deadline = Clock::now() + milliseconds(3000);
+    int grabbed = AlreadyGrabbed;
+    while (grabbed != GrabSuccess && Clock::now() < deadline) {
+        grabbed = XGrabKeyboard(d, window, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+        if (grabbed != GrabSuccess) std::this_thread::sleep_for(milliseconds(50));
+    }
+    EXPECT_EQ(grabbed, GrabSuccess) << "the saver kept the keyboard from the locker";
+    std::this_thread::sleep_for(milliseconds(1000));
+    const ScreenView shown = examineScreen(screen->display());
+    writePng(shown.shot, testing::TempDir() + "locker-on-top.png");
+    EXPECT_EQ(shown.distinctColours, 1) << "the saver came over the locker";
+    ASSERT_TRUE(program->running()) << program->errorOutput();
+    XUngrabKeyboard(d, CurrentTime);
+    XDestroyWindow(d, window);
+    XSync(d, False);
+    EXPECT_TRUE(pictureMovesWithin(screen->display(), milliseconds(3000), "locker-gone.png"));
+    xdotool({"key", "space"});
+    EXPECT_EQ(program->waitForExit(milliseconds(1000)), 0) << program->errorOutput();
+    EXPECT_EQ(program->errorOutput(), "");
+}
+
 // Without a window manager another program takes the keyboard focus for a
 // window under the saver's: keys would go there, and the saver wait.
 TEST_F(SaverOnAChangingDesktop, AFocusTakenByAWindowUnderItIsTakenBack) {

@@ -7,9 +7,12 @@
 #include "tests/support/monitor_desktop.h"
 
 #include <gtest/gtest.h>
+// After gtest, whose names Xlib's None macro would replace.
+#include <X11/Xlib.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <thread>
 
@@ -181,10 +184,11 @@ TEST_F(SaverOnMonitors, AOnePixelMoveOnTheSecondMonitorEndsIt) {
     // position reported, unless the set-up dropped that report; then the
     // first move is the origin and ends nothing.
     ASSERT_TRUE(xdotool({"mousemove", std::to_string(x + 1), std::to_string(y)}));
-    if (!waitForExit(saver, 700ms).has_value()) {
+    auto status = waitForExit(saver, 700ms);
+    if (!status) {
         ASSERT_TRUE(xdotool({"mousemove", std::to_string(x + 1), std::to_string(y + 1)}));
+        status = waitForExit(saver, inputEndsLimit);
     }
-    const auto status = waitForExit(saver, inputEndsLimit);
     ASSERT_TRUE(status.has_value()) << "a one-pixel move did not end the saver";
     EXPECT_EQ(*status, 0);
 }
@@ -253,6 +257,7 @@ struct ManagerRun {
     std::string name;
     std::vector<std::string> command;
     bool startedFirst = false;
+    bool askedToEnd = false;  // SIGTERM, as a session ends it; else SIGKILL
 };
 
 std::ostream& operator<<(std::ostream& out, const ManagerRun& run) { return out << run.name; }
@@ -261,7 +266,13 @@ class SaverOnMonitorsUnderAManager : public SaverOnMonitors,
                                      public testing::WithParamInterface<ManagerRun> {
 protected:
     bool startManager() {
-        manager = startProcess(GetParam().command, {"DISPLAY=" + screen.name, "HOME=" + logDir},
+        std::vector<std::string> command = GetParam().command;
+        for (std::string& argument : command) {
+            if (argument != "@i3.config") continue;
+            argument = log("i3.config");
+            std::ofstream(argument) << "# i3 config file (v4)\nfont pango:monospace 8\n";
+        }
+        manager = startProcess(command, {"DISPLAY=" + screen.name, "HOME=" + logDir},
                                log("manager.log"));
         const auto started = std::chrono::steady_clock::now() + 10s;
         while (!tool("/bin/sh",
@@ -316,6 +327,76 @@ INSTANTIATE_TEST_SUITE_P(
                     ManagerRun{"openbox", {"/usr/bin/openbox", "--sm-disable"}, false},
                     ManagerRun{"fluxbox", {"/usr/bin/fluxbox"}, false},
                     ManagerRun{"xfwm4", {"/usr/bin/xfwm4", "--compositor=off"}, true}),
+    [](const testing::TestParamInfo<ManagerRun>& info) { return info.param.name; });
+
+// A window of another program over the first monitor's top-left corner,
+// raised and given the focus, as a dialog is; it goes with the connection.
+void showPopup(Display* display) {
+    XSetWindowAttributes attributes{};
+    attributes.background_pixel = 0x00FF00;
+    const Window window =
+        XCreateWindow(display, DefaultRootWindow(display), 10, 10, 200, 120, 0, CopyFromParent,
+                      InputOutput, CopyFromParent, CWBackPixel, &attributes);
+    XMapRaised(display, window);
+    XSync(display, False);
+    XWindowAttributes state{};
+    const auto deadline = std::chrono::steady_clock::now() + 2s;
+    while (XGetWindowAttributes(display, window, &state) && state.map_state != IsViewable &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    XRaiseWindow(display, window);
+    if (state.map_state == IsViewable) XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    XSync(display, False);
+}
+
+// Both monitors under a window manager, started before the saver or after
+// it, with a popup of another program, and then the manager ended: each
+// monitor is covered whole within a second and stays covered (i3 put both
+// windows on its focused workspace, icewm kept its taskbar over the window
+// without the focus, fluxbox asked to end put the popup it held back on
+// the root over the saver), the saver runs on, and a key ends it with 0.
+class SaverOnTwoMonitorsUnderAManager : public SaverOnMonitorsUnderAManager {};
+
+TEST_P(SaverOnTwoMonitorsUnderAManager, BothAreCoveredBeforeAndAfterItEnds) {
+    const ManagerRun& run = GetParam();
+    if (!std::filesystem::exists(run.command[0])) GTEST_SKIP() << run.name << " is not installed";
+    if (run.startedFirst) {
+        ASSERT_TRUE(startManager()) << run.name << " did not start";
+    }
+    ASSERT_TRUE(startSaverWithPointerAt(200, 200)) << "not drawing on both monitors";
+    ASSERT_EQ(monitors.size(), 2u);
+    if (!run.startedFirst) {
+        ASSERT_TRUE(startManager()) << run.name << " did not start";
+    }
+    EXPECT_TRUE(coveredWithin(monitors, 3s)) << "not both covered under " << run.name;
+    const std::unique_ptr<Display, int (*)(Display*)> other(XOpenDisplay(screen.name.c_str()),
+                                                            XCloseDisplay);
+    ASSERT_TRUE(other);
+    showPopup(other.get());
+    EXPECT_TRUE(coveredWithin(monitors, 1000ms)) << "not both covered after the popup";
+    ASSERT_FALSE(waitForExit(saver, 2s).has_value()) << "ended by itself under " << run.name;
+    EXPECT_TRUE(coveredWithin(monitors, 500ms)) << "not both covered a while later";
+    expectMovingFrames(monitors, run.name + "-two.png");
+    if (run.askedToEnd)
+        stopProcess(manager, 3s);
+    else
+        killProcess(manager);
+    EXPECT_TRUE(coveredWithin(monitors, 1000ms)) << "not both covered within a second of its end";
+    ASSERT_FALSE(waitForExit(saver, 1000ms).has_value()) << "ended when the manager ended";
+    expectMovingFrames(monitors, run.name + "-two-ended.png");
+    expectAKeyEndsItWithZero();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Managers, SaverOnTwoMonitorsUnderAManager,
+    testing::Values(ManagerRun{"i3", {"/usr/bin/i3", "-c", "@i3.config"}, true, false},
+                    ManagerRun{"i3_after", {"/usr/bin/i3", "-c", "@i3.config"}, false, true},
+                    ManagerRun{"icewm", {"/usr/bin/icewm"}, true, false},
+                    ManagerRun{"fluxbox", {"/usr/bin/fluxbox"}, true, true},
+                    ManagerRun{"fluxbox_after", {"/usr/bin/fluxbox"}, false, false},
+                    ManagerRun{"openbox", {"/usr/bin/openbox", "--sm-disable"}, true, true},
+                    ManagerRun{"metacity", {"/usr/bin/metacity"}, true, true},
+                    ManagerRun{"xfwm4", {"/usr/bin/xfwm4", "--compositor=off"}, false, false}),
     [](const testing::TestParamInfo<ManagerRun>& info) { return info.param.name; });
 
 TEST_F(SaverOnMonitors, ASecondMonitorSwitchedOffLeavesItRunningOnTheFirst) {

@@ -262,6 +262,18 @@ TEST_F(SaverThroughXwayland, IsChosenByTheVariableAndShowsTheFrameUntilAKey) {
     expectAKeyEndsItWithZero();
 }
 
+// Its X windows are its own to place (no window manager's, sway's
+// included): one over each output, each covered, and a key ends it.
+TEST_F(SaverThroughXwayland, FillsTwoOutputsOfDifferentSizesAndAKeyEndsIt) {
+    ASSERT_TRUE(addOutput(desktop, 1024, 768));
+    makeKeyboard();
+    saver = startSaver(desktop, logDir, {"DISPLAY=" + desktop.xDisplay, "MAREVO_DESKTOP=x11"});
+    ASSERT_TRUE(waitUntilDrawing(desktop, palette, saver, saverUpLimit))
+        << "no frame through Xwayland; see " << logDir;
+    expectMovingFrames();
+    expectAKeyEndsItWithZero();
+}
+
 // What a sway user's configuration runs: `swayidle -w timeout N marevo`.
 TEST_F(SaverOnSway, SwayidleStartsItAfterTheTimeoutAndAKeyEndsIt) {
     const std::string swayidle = programPath("swayidle");
