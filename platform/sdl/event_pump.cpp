@@ -10,8 +10,8 @@
 namespace platform::sdl {
 namespace {
 
-// While the saver waits for input, a grab refused is asked for again and
-// its windows' place seen to at least this often.
+// While the saver waits for input, a grab refused is asked for again at
+// least this often.
 constexpr Uint32 lookEveryMs = 200;
 
 // SDL's own look at the desktop, when the frames' reads leave it none.

@@ -1,6 +1,6 @@
 // Turns the desktop's events into the layer's input: keys, pointer moves in
-// the saver window's client coordinates, buttons, the wheel, focus changes
-// and close requests. Exposed or resized windows are redrawn on the way,
+// the saver window's client coordinates, buttons, the wheel, the pause under
+// a locker and close requests. Exposed or resized windows are redrawn on the way,
 // the windows follow the monitors and are kept over every other window.
 #pragma once
 

@@ -5,8 +5,10 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
+#include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
+#include <string>
 
 namespace platform::sdl {
 namespace {
@@ -97,12 +99,41 @@ Over overOurs(Display* display, const std::vector<unsigned long>& windows) {
     return over;
 }
 
+Window rootOf(Display* display, Window window) {
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(display, window, &attributes) ? attributes.root
+                                                              : DefaultRootWindow(display);
+}
+
 // No window manager gives the window the focus: it takes it. (Refused where
 // it is not shown after all: then it simply has not.)
 void takeFocus(Display* display, Window window) {
     x11::ErrorTrap unshown(BadMatch, X_SetInputFocus);
     XSetInputFocus(display, window, RevertToParent, CurrentTime);
     XSync(display, False);
+}
+
+// Whether the X server is Xwayland, whose compositor decides which window
+// has the keyboard: its window manager sets the X focus back each time
+// another program sets it, and SDL lets go of the grabs each time it moves
+// (the focus and the grabs then went back and forth every frame, and a key
+// could be lost between them). Xwayland names its outputs XWAYLAND0 and on
+// (from version 23.1 it also has an extension of that name).
+bool underXwayland(Display* display, Window root) {
+    int opcode = 0, event = 0, error = 0;
+    if (XQueryExtension(display, "XWAYLAND", &opcode, &event, &error)) return true;
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
+    if (!resources) return false;
+    bool xwayland = false;
+    if (resources->noutput > 0) {
+        if (XRROutputInfo* output = XRRGetOutputInfo(display, resources, resources->outputs[0])) {
+            xwayland = std::string(output->name, static_cast<std::size_t>(output->nameLen))
+                           .rfind("XWAYLAND", 0) == 0;
+            XRRFreeOutputInfo(output);
+        }
+    }
+    XRRFreeScreenResources(resources);
+    return xwayland;
 }
 
 // The focus on no window (None, PointerRoot or a root: as it reverts when
@@ -192,8 +223,11 @@ void KeptOnTop::keep(Display* display, const std::vector<unsigned long>& windows
         if (over == Over::raisable) raise(display, windows);
     }
     if (yielded_) return;
+    if (!inputFree_) return;
     if (focusDue_) {
         focusDue_ = false;
+        if (!focusTaken_) inputFree_ = !underXwayland(display, rootOf(display, windows.front()));
+        if (!inputFree_) return;
         if (!focusTaken_ || focusAbandoned(display)) takeFocus(display, windows.front());
         focusTaken_ = true;
     }

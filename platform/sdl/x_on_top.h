@@ -40,10 +40,12 @@ public:
     // Raises the windows where another program's is over them, gives the
     // first one the focus (as it is shown, and where the focus is left on
     // no window), and grabs the keyboard and the pointer for it where they
-    // are not held (where another program holds one, it is asked for again
+    // are not held: where another program holds one, it is asked for again
     // for a while, then said once in a line, and the saver goes on without
-    // it). The focus and the grabs on one window: SDL lets go of the grabs
-    // whenever the grabs move the focus between its windows. windows:
+    // it. The focus and the grabs on one window: SDL lets go of the grabs
+    // whenever the grabs move the focus between its windows. Neither the
+    // focus nor the grabs under Xwayland, whose compositor keeps the input
+    // to itself and gives it to the saver's windows as they show. windows:
     // display 0's first.
     void keep(Display* display, const std::vector<unsigned long>& windows);
 
@@ -67,6 +69,7 @@ private:
 
     bool focusDue_ = true;
     bool focusTaken_ = false;  // the first window takes it as it is shown
+    bool inputFree_ = true;    // false: Xwayland's compositor keeps the input
     bool grabbed_ = false;
     Uint32 refusedSince_ = 0;  // 0: not refused
     Uint32 lastTry_ = 0;

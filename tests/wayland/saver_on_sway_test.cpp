@@ -10,6 +10,8 @@
 #include "tests/wayland/wayland_saver.h"
 
 #include <gtest/gtest.h>
+// After gtest, whose names Xlib's None macro would replace.
+#include <X11/Xlib.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -271,6 +273,37 @@ TEST_F(SaverThroughXwayland, FillsTwoOutputsOfDifferentSizesAndAKeyEndsIt) {
     ASSERT_TRUE(waitUntilDrawing(desktop, palette, saver, saverUpLimit))
         << "no frame through Xwayland; see " << logDir;
     expectMovingFrames();
+    expectAKeyEndsItWithZero();
+}
+
+// The input is the compositor's to give there: the saver neither sets the
+// X focus nor grabs (Xwayland's window manager put the focus back each time
+// it was set, SDL let go of the grabs each time the focus moved, and the
+// two went back and forth every frame, a key now and then lost between
+// them). Another X client sees the focus stay where it is.
+TEST_F(SaverThroughXwayland, LeavesTheFocusWhereTheCompositorPutsItAndAKeyEndsIt) {
+    makeKeyboard();
+    saver = startSaver(desktop, logDir, {"DISPLAY=" + desktop.xDisplay, "MAREVO_DESKTOP=x11"});
+    ASSERT_TRUE(waitUntilDrawing(desktop, palette, saver, saverUpLimit))
+        << "no frame through Xwayland; see " << logDir;
+    const std::unique_ptr<Display, int (*)(Display*)> x(XOpenDisplay(desktop.xDisplay.c_str()),
+                                                        XCloseDisplay);
+    ASSERT_TRUE(x);
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    ASSERT_TRUE(XQueryTree(x.get(), DefaultRootWindow(x.get()), &root, &parent, &children, &count));
+    for (unsigned i = 0; i < count; ++i) XSelectInput(x.get(), children[i], FocusChangeMask);
+    if (children) XFree(children);
+    XSync(x.get(), False);
+    std::this_thread::sleep_for(1s);
+    int changes = 0;
+    while (XPending(x.get()) > 0) {
+        XEvent event;
+        XNextEvent(x.get(), &event);
+        changes += event.type == FocusIn || event.type == FocusOut;
+    }
+    EXPECT_LT(changes, 4) << "the focus went back and forth";
     expectAKeyEndsItWithZero();
 }
 
