@@ -82,7 +82,8 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 xwayland_of() {
   local pid
   for pid in $(pgrep -x Xwayland || true); do
-    if tr '\0' '\n' < "/proc/$pid/environ" 2>/dev/null | grep -qx "XDG_RUNTIME_DIR=$1"; then
+    # stderr redirected first: an Xwayland of another run may be gone by the read
+    if tr '\0' '\n' 2>/dev/null < "/proc/$pid/environ" | grep -qx "XDG_RUNTIME_DIR=$1"; then
       echo "$pid"
       return
     fi
