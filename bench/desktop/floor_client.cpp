@@ -7,7 +7,10 @@
 // its own width, as marevo packs its changed parts. The parts' pixels are
 // made once, before the first frame: what is left is the requests, the
 // server's copying and one wake-up a frame (the sleep to the next tick).
-// Runs until it is killed. Usage: DISPLAY=:N marevo-floor-x
+// With --writes it also stores every byte of each part before putting it,
+// as any client that draws its frames must: the floor of a saver whose
+// pixels change, with nothing to work out.
+// Runs until it is killed. Usage: DISPLAY=:N marevo-floor-x [--writes]
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -16,10 +19,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
-int main() {
+int main(int argc, char** argv) {
+    const bool writes = argc > 1 && std::strcmp(argv[1], "--writes") == 0;
     Display* display = XOpenDisplay(nullptr);
     if (!display || !XShmQueryExtension(display)) return 1;
     const int screen = DefaultScreen(display);
@@ -93,6 +98,9 @@ int main() {
             packed.height = part.height;
             packed.bytes_per_line = (part.width * image->bits_per_pixel + 31) / 32 * 4;
             packed.data = image->data + part.offset;
+            if (writes)
+                std::memset(packed.data, static_cast<int>(frame & 0xFF),
+                            static_cast<std::size_t>(packed.bytes_per_line) * part.height);
             XShmPutImage(display, window, gc, &packed, 0, 0, part.x, part.y,
                          static_cast<unsigned>(part.width), static_cast<unsigned>(part.height),
                          &part == &now.back());

@@ -23,7 +23,9 @@
 #   - the floor: bench/desktop/floor_client.cpp (marevo-floor-x) in the same
 #     rounds, a client that hands the same server a precomputed frame of the
 #     same size, half of it changing, packed as marevo packs its parts, one
-#     wake-up a frame: what showing such frames costs at the least.
+#     wake-up a frame: what showing such frames costs at the least; and the
+#     same client with --writes, storing each part's bytes every frame, as a
+#     client that draws must: the floor of drawing such frames too.
 # Medians over the rounds are printed per screen size, with the ratios of the
 # totals (marevo / bumps, marevo / floor). The rounds alternate their order
 # (marevo, bumps, floor, then floor, bumps, marevo, ...).
@@ -191,15 +193,17 @@ run_bumps() {
   stop "$xvfb_pid"
 }
 
+# The floor client; with "writes" as the third argument, storing its parts'
+# bytes every frame (its figures under floor-writes-TAG).
 run_floor() {
-  local size=$1 tag=$2 pid
+  local size=$1 tag=$2 writes=${3:-} pid
   start_xvfb "$size"
-  DISPLAY="$display" "$floor" &
+  if [ -n "$writes" ]; then DISPLAY="$display" "$floor" --writes & else DISPLAY="$display" "$floor" & fi
   pid=$!
   pids+=("$pid")
   sleep 1
   kill -0 "$pid" 2>/dev/null || { echo "the floor client ended early" >&2; exit 1; }
-  measure_cpu "$pid" "$work/floor-$tag"
+  measure_cpu "$pid" "$work/floor-${writes:+writes-}$tag"
   stop "$pid"
   stop "$xvfb_pid"
 }
@@ -256,7 +260,7 @@ for size in $sizes; do
   runs=("run_marevo $size $tag")
   [ -z "$hosted" ] || runs+=("run_marevo $size $tag-hosted hosted")
   for present in $presents; do runs+=("run_marevo $size $tag-$present '' $present"); done
-  runs+=("run_bumps $size $tag $delay" "run_floor $size $tag")
+  runs+=("run_bumps $size $tag $delay" "run_floor $size $tag" "run_floor $size $tag writes")
   for round in $(seq "$rounds"); do
     echo "== $size: round $round of $rounds" >&2
     if [ $((round % 2)) -eq 1 ]; then
@@ -277,10 +281,13 @@ for size in $sizes; do
   f_own=$(cut -d' ' -f1 "$work/floor-$tag" | median)
   f_x=$(cut -d' ' -f2 "$work/floor-$tag" | median)
   f_wake=$(cut -d' ' -f3 "$work/floor-$tag" | median)
+  w_own=$(cut -d' ' -f1 "$work/floor-writes-$tag" | median)
+  w_x=$(cut -d' ' -f2 "$work/floor-writes-$tag" | median)
   awk -v size="$size" -v rounds="$rounds" -v seconds="$seconds" -v m_own="$m_own" -v m_x="$m_x" \
       -v b_own="$b_own" -v b_x="$b_x" -v delay="$delay" -v b_fps="$bumps_fps" \
       -v m_wake="$m_wake" -v b_wake="$b_wake" -v calls="$calls" -v failed="$failed" \
       -v f_own="$f_own" -v f_x="$f_x" -v f_wake="$f_wake" -v rows_f="$(tr '\n' ';' < "$work/floor-$tag")" \
+      -v w_own="$w_own" -v w_x="$w_x" \
       -v top_calls="$top_calls" \
       -v m_fps="$m_fps" -v first="$(median < "$work/marevo-$tag-first")" \
       -v memory="$(median < "$work/marevo-$tag-memory")" -v host="$host" \
@@ -299,9 +306,13 @@ for size in $sizes; do
              b_own + b_x, b_wake / b_fps, delay
     printf "  %-8s %6d %8.2f %8.2f %8.2f %8.2f   (half of a frame changing, nothing drawn)\n", "floor",
            60, f_own, f_x, f_own + f_x, f_wake / 60
+    printf "  %-8s %6d %8.2f %8.2f %8.2f %8s   (the same, each part written every frame)\n",
+           "floor+w", 60, w_own, w_x, w_own + w_x, ""
     printf "  ratio marevo / bumps: own %.2f, X %.2f, total %.2f\n", m_own / b_own, m_x / b_x,
            (m_own + m_x) / (b_own + b_x)
     printf "  ratio marevo / floor: X %.2f, total %.2f\n", m_x / f_x, (m_own + m_x) / (f_own + f_x)
+    printf "  ratio marevo / floor that writes: own %.2f, total %.2f\n", m_own / w_own,
+           (m_own + m_x) / (w_own + w_x)
     printf "  marevo: time to first frame %.0f ms, peak memory %.1f MiB, host part of its own CPU %s%%\n",
            first, memory, host
     printf "  marevo: %s system calls a frame, %s of them failed; most: %s (per frame/failed)\n",
