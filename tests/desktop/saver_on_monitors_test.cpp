@@ -272,14 +272,28 @@ protected:
             argument = log("i3.config");
             std::ofstream(argument) << "# i3 config file (v4)\nfont pango:monospace 8\n";
         }
-        manager = startProcess(command, {"DISPLAY=" + screen.name, "HOME=" + logDir},
-                               log("manager.log"));
+        manager =
+            startProcess(command, {"DISPLAY=" + screen.name, "HOME=" + logDir}, log("manager.log"));
         const auto started = std::chrono::steady_clock::now() + 10s;
-        while (!tool("/bin/sh",
-                     {"-c", "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'"}))
+        while (
+            !tool("/bin/sh", {"-c", "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'"}))
             if (std::chrono::steady_clock::now() > started) return false;
         // Before the saver: until the manager's start is done.
         return !GetParam().startedFirst || managerTakesNewWindows(screen.name, 10s);
+    }
+
+    // Ends the manager as the run says: the saver goes on over the areas
+    // with moving frames, and a key still ends it.
+    void expectItOutlivesTheManager(const std::vector<MonitorArea>& areas,
+                                    const std::string& shot) {
+        if (GetParam().askedToEnd)
+            stopProcess(manager, 3s);
+        else
+            killProcess(manager);
+        EXPECT_TRUE(coveredWithin(areas, 1000ms)) << "not covered within a second of its end";
+        ASSERT_FALSE(waitForExit(saver, 1000ms).has_value()) << "ended when the manager ended";
+        expectMovingFrames(areas, shot);
+        expectAKeyEndsItWithZero();
     }
 };
 
@@ -312,12 +326,7 @@ TEST_P(SaverOnMonitorsUnderAManager, TheScreenResizedIsCoveredAtItsNewSizeWithin
         expectMovingFrames(now, run.name + "-" + std::to_string(step) + ".png");
         ASSERT_TRUE(isRunning(saver)) << "ended when the screen changed";
     }
-    killProcess(manager);
-    const std::vector<MonitorArea> now = activeMonitors(screen);
-    EXPECT_TRUE(coveredWithin(now, 1000ms)) << "not covered within a second of its end";
-    ASSERT_FALSE(waitForExit(saver, 1000ms).has_value()) << "ended when the manager ended";
-    expectMovingFrames(now, run.name + "-killed.png");
-    expectAKeyEndsItWithZero();
+    expectItOutlivesTheManager(activeMonitors(screen), run.name + "-killed.png");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -377,14 +386,7 @@ TEST_P(SaverOnTwoMonitorsUnderAManager, BothAreCoveredBeforeAndAfterItEnds) {
     ASSERT_FALSE(waitForExit(saver, 2s).has_value()) << "ended by itself under " << run.name;
     EXPECT_TRUE(coveredWithin(monitors, 500ms)) << "not both covered a while later";
     expectMovingFrames(monitors, run.name + "-two.png");
-    if (run.askedToEnd)
-        stopProcess(manager, 3s);
-    else
-        killProcess(manager);
-    EXPECT_TRUE(coveredWithin(monitors, 1000ms)) << "not both covered within a second of its end";
-    ASSERT_FALSE(waitForExit(saver, 1000ms).has_value()) << "ended when the manager ended";
-    expectMovingFrames(monitors, run.name + "-two-ended.png");
-    expectAKeyEndsItWithZero();
+    expectItOutlivesTheManager(monitors, run.name + "-two-ended.png");
 }
 
 INSTANTIATE_TEST_SUITE_P(
