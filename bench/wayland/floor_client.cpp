@@ -7,8 +7,10 @@
 // two shared-memory buffers of the window's size, taken in turn, as marevo
 // takes its two. The buffers' pixels are made once, before the first frame:
 // what is left is the requests, the compositor's work and one wake-up a
-// frame (the frame callback). Runs until it is killed.
-// Usage: WAYLAND_DISPLAY=wayland-N marevo-floor-wayland
+// frame (the frame callback). With --writes it also stores every byte of
+// the parts it damages before each commit, as any client that draws must.
+// Runs until it is killed.
+// Usage: WAYLAND_DISPLAY=wayland-N marevo-floor-wayland [--writes]
 #include "xdg-shell-client-protocol.h"
 
 #include <fcntl.h>
@@ -69,7 +71,10 @@ void toplevelConfigure(void*, xdg_toplevel*, std::int32_t w, std::int32_t h, wl_
 }
 void toplevelClose(void*, xdg_toplevel*) {}
 
-wl_buffer* makeBuffer(std::uint32_t seed) {
+bool writes;                  // --writes
+std::uint32_t* bufferPixels[2];  // each buffer's pixels, rows `width` apart
+
+wl_buffer* makeBuffer(std::uint32_t seed, std::uint32_t*& kept) {
     const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
     const int fd = memfd_create("marevo-floor", MFD_CLOEXEC);
     if (fd < 0 || ftruncate(fd, static_cast<off_t>(bytes)) != 0) return nullptr;
@@ -77,6 +82,7 @@ wl_buffer* makeBuffer(std::uint32_t seed) {
         mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
     if (pixels == MAP_FAILED) return nullptr;
     for (std::size_t i = 0; i < bytes / 4; ++i) pixels[i] = static_cast<std::uint32_t>(i * seed);
+    kept = pixels;
     wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<std::int32_t>(bytes));
     wl_buffer* buffer =
         wl_shm_pool_create_buffer(pool, 0, width, height, width * 4, WL_SHM_FORMAT_XRGB8888);
@@ -100,8 +106,14 @@ void present() {
     wl_surface_attach(surface, buffers[frame % 2], 0, 0);
     for (int band = 0; band < 480 / 8; ++band) {
         const int y = top + band * 8 * shown / 480;
-        wl_surface_damage_buffer(surface, left + ((band + frame) % 2) * (targetWidth / 2), y,
-                                 targetWidth / 2, top + (band + 1) * 8 * shown / 480 - y);
+        const int x = left + ((band + frame) % 2) * (targetWidth / 2);
+        const int rows = top + (band + 1) * 8 * shown / 480 - y;
+        if (writes)
+            for (int row = y; row < y + rows; ++row)
+                std::memset(bufferPixels[frame % 2] + static_cast<long>(row) * width + x,
+                            static_cast<int>(frame & 0xFF),
+                            static_cast<std::size_t>(targetWidth / 2) * 4);
+        wl_surface_damage_buffer(surface, x, y, targetWidth / 2, rows);
     }
     wl_callback_add_listener(wl_surface_frame(surface), &frameListener, nullptr);
     wl_surface_commit(surface);
@@ -110,7 +122,8 @@ void present() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    writes = argc > 1 && std::strcmp(argv[1], "--writes") == 0;
     wl_display* display = wl_display_connect(nullptr);
     if (!display) return 1;
     static const wl_registry_listener registryListener{global, globalGone};
@@ -134,8 +147,8 @@ int main() {
         if (wl_display_dispatch(display) < 0) return 1;
     if (width <= 0) width = outputWidth, height = outputHeight;  // the window's size is ours
     if (width <= 0) return 1;
-    buffers[0] = makeBuffer(2654435761u);
-    buffers[1] = makeBuffer(40503u);
+    buffers[0] = makeBuffer(2654435761u, bufferPixels[0]);
+    buffers[1] = makeBuffer(40503u, bufferPixels[1]);
     if (!buffers[0] || !buffers[1]) return 1;
     present();
     while (wl_display_dispatch(display) >= 0) {

@@ -16,7 +16,9 @@
 #     marevo-floor-wayland): a native client that hands the compositor a
 #     precomputed frame of the output's size, half of it changing, in two
 #     buffers taken in turn as marevo takes its two, one wake-up a frame:
-#     what showing such frames costs at the least.
+#     what showing such frames costs at the least; and the same client with
+#     --writes ("floor-writes"), storing each damaged part's bytes every
+#     frame, as a client that draws must.
 # Medians over the rounds are printed per output size, with the ratios of
 # the totals (native / Xwayland, native / bumps, native / floor). The rounds
 # alternate their order.
@@ -153,7 +155,7 @@ run_round() {
   [ "${route#native-}" = "$route" ] || present=${route#native-}
   case "$route" in
     bumps) start_sway "$size" xwayland fullscreen ;;
-    floor) start_sway "$size" native ;;
+    floor|floor-writes) start_sway "$size" native ;;
     *) start_sway "$size" "${route%%-*}" ;;
   esac
   case "$route" in
@@ -161,6 +163,8 @@ run_round() {
     bumps) env -u WAYLAND_DISPLAY DISPLAY="$x_display" "$bumps" -geometry "$size+0+0" --delay "$delay" \
              2> "$work/stderr" & ;;
     floor) env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" "$floor" 2> "$work/stderr" & ;;
+    floor-writes) env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" "$floor" --writes \
+                    2> "$work/stderr" & ;;
     *) env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" MAREVO_PRESENT="$present" \
          "$program" 2> "$work/stderr" & ;;
   esac
@@ -211,7 +215,7 @@ calibrate_bumps() {
 
 column_median() { awk -v c="$2" '{ print $c }' "$1" | median; }
 
-routes="native $(for p in $presents; do echo "native-$p"; done) xwayland bumps floor"
+routes="native $(for p in $presents; do echo "native-$p"; done) xwayland bumps floor floor-writes"
 for size in $sizes; do
   tag=${size/x/-}
   echo "== $size: fitting bumps' delay to 60 frames a second" >&2
@@ -238,7 +242,8 @@ for size in $sizes; do
   done
   awk -v n="$(median < "$work/$tag-native-total")" -v x="$(median < "$work/$tag-xwayland-total")" \
       -v b="$(median < "$work/$tag-bumps-total")" -v f="$(median < "$work/$tag-floor-total")" \
+      -v w="$(median < "$work/$tag-floor-writes-total")" \
       -v d="$(cat "$work/$tag-delay")" -v s="$size" 'BEGIN {
-    printf "%s: native total / marevo through Xwayland = %.2f, / bumps through Xwayland = %.2f (-delay %d), / floor = %.2f\n",
-           s, n / x, n / b, d, n / f }'
+    printf "%s: native total / marevo through Xwayland = %.2f, / bumps through Xwayland = %.2f (-delay %d), / floor = %.2f, / floor that writes = %.2f\n",
+           s, n / x, n / b, d, n / f, n / w }'
 done
