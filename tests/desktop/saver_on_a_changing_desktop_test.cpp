@@ -5,6 +5,7 @@
 #include "tests/desktop/daemon_session.h"
 #include "tests/desktop/desktop_session.h"
 #include "tests/desktop/saver_run.h"
+#include "tests/support/window_managers.h"
 
 // gtest before Xlib, whose None macro would replace a name of gtest's.
 #include <gtest/gtest.h>
@@ -358,26 +359,15 @@ TEST_F(SaverOnAChangingDesktop, AFocusTakenByAWindowUnderItIsTakenBack) {
 // The window managers (and compositing managers beside openbox) the saver
 // is tried under, as users run them: each started alone on the screen, with
 // a home of its own, and stopped by its PID.
-struct Manager {
-    std::string name;
-    std::vector<std::string> command;  // empty: no manager at all
-    std::vector<std::string> compositor;  // started after the manager
-};
+using Manager = WindowManager;
 
-std::ostream& operator<<(std::ostream& out, const Manager& manager) { return out << manager.name; }
-
+// Each manager, and none at all.
 const std::vector<Manager>& managers() {
-    static const std::vector<Manager> all = {
-        {"none", {}, {}},
-        {"openbox", {"openbox", "--sm-disable"}, {}},
-        {"metacity", {"metacity"}, {}},
-        {"fluxbox", {"fluxbox"}, {}},
-        {"icewm", {"icewm"}, {}},
-        {"i3", {"i3", "-c", "@i3.config"}, {}},
-        {"xfwm4", {"xfwm4", "--compositor=off"}, {}},
-        {"picom", {"openbox", "--sm-disable"}, {"picom", "--backend", "xrender"}},
-        {"xcompmgr", {"openbox", "--sm-disable"}, {"xcompmgr"}},
-    };
+    static const std::vector<Manager> all = [] {
+        std::vector<Manager> each{{"none", {}, {}}};
+        each.insert(each.end(), windowManagers().begin(), windowManagers().end());
+        return each;
+    }();
     return all;
 }
 
@@ -472,14 +462,8 @@ protected:
         if (wanted.command.empty()) return true;
         const std::string home = testing::TempDir() + "home-" + wanted.name;
         std::filesystem::create_directories(home);
-        std::vector<std::string> command = wanted.command;
-        for (std::string& argument : command) {
-            if (argument != "@i3.config") continue;
-            argument = home + "/i3.config";
-            std::ofstream(argument) << "# i3 config file (v4)\nfont pango:monospace 8\n";
-        }
-        if (findTool(command[0]).empty()) return false;
-        command[0] = findTool(command[0]);
+        if (!std::filesystem::exists(wanted.command[0])) return false;
+        const std::vector<std::string> command = managerCommand(wanted.command, home);
         const std::vector<std::string> environment{"HOME=" + home, "XDG_CONFIG_HOME=" + home,
                                                    "SESSION_MANAGER"};
         manager = std::make_unique<Child>(command, screen->display(), environment);
@@ -496,10 +480,8 @@ protected:
             return false;
         }
         if (wanted.compositor.empty()) return true;
-        std::vector<std::string> compositing = wanted.compositor;
-        if (findTool(compositing[0]).empty()) return false;
-        compositing[0] = findTool(compositing[0]);
-        compositor = std::make_unique<Child>(compositing, screen->display(), environment);
+        if (!std::filesystem::exists(wanted.compositor[0])) return false;
+        compositor = std::make_unique<Child>(wanted.compositor, screen->display(), environment);
         return compositorRuns(milliseconds(10000));
     }
 

@@ -5,6 +5,7 @@
 #include "tests/support/frame_view.h"
 #include "tests/support/image_palette.h"
 #include "tests/support/monitor_desktop.h"
+#include "tests/support/window_managers.h"
 
 #include <gtest/gtest.h>
 // After gtest, whose names Xlib's None macro would replace.
@@ -12,7 +13,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <thread>
 
@@ -266,12 +266,7 @@ class SaverOnMonitorsUnderAManager : public SaverOnMonitors,
                                      public testing::WithParamInterface<ManagerRun> {
 protected:
     bool startManager() {
-        std::vector<std::string> command = GetParam().command;
-        for (std::string& argument : command) {
-            if (argument != "@i3.config") continue;
-            argument = log("i3.config");
-            std::ofstream(argument) << "# i3 config file (v4)\nfont pango:monospace 8\n";
-        }
+        const std::vector<std::string> command = managerCommand(GetParam().command, logDir);
         manager =
             startProcess(command, {"DISPLAY=" + screen.name, "HOME=" + logDir}, log("manager.log"));
         const auto started = std::chrono::steady_clock::now() + 10s;

@@ -10,6 +10,7 @@
 #include "tests/support/frame_view.h"
 #include "tests/support/image_palette.h"
 #include "tests/support/monitor_desktop.h"
+#include "tests/support/window_managers.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -29,23 +30,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-struct Manager {
-    std::string name;
-    std::vector<std::string> command;
-    std::vector<std::string> compositor;
-};
-
-const std::vector<Manager> managers = {
-    {"openbox", {"/usr/bin/openbox", "--sm-disable"}, {}},
-    {"metacity", {"/usr/bin/metacity"}, {}},
-    {"fluxbox", {"/usr/bin/fluxbox"}, {}},
-    {"icewm", {"/usr/bin/icewm"}, {}},
-    {"i3", {"/usr/bin/i3", "-c", "@i3.config"}, {}},
-    {"xfwm4", {"/usr/bin/xfwm4", "--compositor=off"}, {}},
-    {"openbox+picom", {"/usr/bin/openbox", "--sm-disable"}, {"/usr/bin/picom", "--backend", "xrender"}},
-    {"openbox+xcompmgr", {"/usr/bin/openbox", "--sm-disable"}, {"/usr/bin/xcompmgr"}},
-};
 
 long statusField(int pid, const std::string& field) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -131,15 +115,10 @@ private:
                     "_NET_SUPPORTING_WM_CHECK | grep -q 'window id'");
     }
 
-    void startManager(const Manager& manager) {
-        std::vector<std::string> command = manager.command;
+    void startManager(const WindowManager& manager) {
         const std::string home = logDir_ + "/home-" + manager.name;
         std::filesystem::create_directories(home);
-        for (std::string& argument : command)
-            if (argument == "@i3.config") {
-                argument = home + "/i3.config";
-                std::ofstream(argument) << "# i3 config file (v4)\nfont pango:monospace 8\n";
-            }
+        const std::vector<std::string> command = managerCommand(manager.command, home);
         const std::vector<std::string> environment{"DISPLAY=" + screen_.name, "HOME=" + home,
                                                    "XDG_CONFIG_HOME=" + home};
         manager_ = startProcess(command, environment, logDir_ + "/managers.log");
@@ -198,7 +177,8 @@ private:
         };
         switch (step % 4) {
             case 0:
-                startManager(managers[static_cast<std::size_t>(step / 4) % managers.size()]);
+                startManager(
+                    windowManagers()[static_cast<std::size_t>(step / 4) % windowManagers().size()]);
                 break;
             case 1:
                 popup();
